@@ -1,0 +1,24 @@
+#include "engine/core/errors.h"
+
+namespace engine {
+
+void ThrowIndexOutOfRange() {
+    throw IndexOutOfRangeException("Index was outside the bounds of the array.");
+}
+
+void ThrowArgumentOutOfRange(const char* paramName) {
+    throw ArgumentOutOfRangeException(
+        std::string("Index was out of range. Must be non-negative and less than the size of the "
+                    "collection. (Parameter '") +
+        paramName + "')");
+}
+
+}  // namespace engine
+
+#include "engine/core/any.h"
+
+namespace engine::detail {
+
+void ThrowInvalidCast() { throw InvalidCastException("Specified cast is not valid."); }
+
+}  // namespace engine::detail
