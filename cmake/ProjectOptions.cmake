@@ -6,7 +6,9 @@ option(PROJECT_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSaniti
 add_library(project_warnings INTERFACE)
 target_compile_options(project_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Werror
-  -Wno-unused-parameter)
+  -Wno-unused-parameter
+  # GCC 12 reports false positives on std::string concatenation at -O3.
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
 add_compile_options(-ffp-contract=off)
 

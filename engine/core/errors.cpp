@@ -22,3 +22,11 @@ namespace engine::detail {
 void ThrowInvalidCast() { throw InvalidCastException("Specified cast is not valid."); }
 
 }  // namespace engine::detail
+
+namespace engine::detail {
+
+void ThrowNullArray() {
+    throw NullReferenceException("Object reference not set to an instance of an object.");
+}
+
+}  // namespace engine::detail
