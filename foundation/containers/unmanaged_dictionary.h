@@ -4,7 +4,6 @@
 // the value of a present key; nothing but construction reports an error.
 #pragma once
 #include <cstdint>
-#include <type_traits>
 
 #include "engine/core/array.h"
 #include "engine/core/errors.h"
