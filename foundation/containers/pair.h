@@ -1,0 +1,9 @@
+// Pair<T>: the stored element of the maps inside data-holder assets: one value, whose key is
+// the map key it is stored under. Held as std::shared_ptr<Pair<T>>.
+#pragma once
+
+template <class T>
+class Pair {
+public:
+    T value{};
+};
