@@ -7,9 +7,7 @@ namespace {
 
 // Entry ids stay positive: 0 marks a free slot and the slot search treats ids of 0 or below as
 // free, so after the largest id the count starts again at 1.
-int32_t NextId(int32_t last) {
-    return last == std::numeric_limits<int32_t>::max() ? 1 : last + 1;
-}
+int32_t NextId(int32_t last) { return last == std::numeric_limits<int32_t>::max() ? 1 : last + 1; }
 
 }  // namespace
 
@@ -108,20 +106,8 @@ void ActionManager::AdvanceAction(int32_t index, float deltaTime,
     slot.currentTime += deltaTime;
     if (slot.currentTime < slot.time) {
         if (!slot.updateProgress) return;
-        const int32_t id = slot.id;
         const UpdateParams params{slot.currentTime / slot.time, slot.data};
-        ActionUpdate step = std::exchange(slot.updateProgress, nullptr);
-        auto putBack = [&] {
-            if (!alive.expired() && HoldsAction(index, id))
-                _actions.array[index].updateProgress = std::move(step);
-        };
-        try {
-            step(params);
-        } catch (...) {
-            putBack();
-            throw;
-        }
-        putBack();
+        CallStep(_actions, index, params, alive);
         return;
     }
 
@@ -138,15 +124,23 @@ void ActionManager::AdvanceRoutine(int32_t index, float deltaTime,
     InternalRoutine& slot = _routines.array[index];
     slot.currentTime += deltaTime;
     if (!slot.updateProgress) return;
-    const int32_t id = slot.id;
     const float time = slot.currentTime;
-    RoutineStep step = std::exchange(slot.updateProgress, nullptr);
+    CallStep(_routines, index, time, alive);
+}
+
+// Calls the update step of slot `index` moved out of its slot, and puts it back afterwards when
+// the slot still holds the same entry (also when the step raised an error).
+template <class Slot, class Params>
+void ActionManager::CallStep(ExposedList<Slot>& list, int32_t index, const Params& params,
+                             const std::weak_ptr<ActionManager>& alive) {
+    const int32_t id = list.array[index].id;
+    auto step = std::exchange(list.array[index].updateProgress, nullptr);
     auto putBack = [&] {
-        if (!alive.expired() && HoldsRoutine(index, id))
-            _routines.array[index].updateProgress = std::move(step);
+        if (!alive.expired() && Holds(list, index, id))
+            list.array[index].updateProgress = std::move(step);
     };
     try {
-        step(time);
+        step(params);
     } catch (...) {
         putBack();
         throw;
@@ -176,12 +170,9 @@ void ActionManager::StopAllActions() {
     _routineToAdd = 0;
 }
 
-bool ActionManager::HoldsAction(int32_t index, int32_t id) const {
-    return id != 0 && index >= 0 && index < _actions.Count() && _actions.array[index].id == id;
-}
-
-bool ActionManager::HoldsRoutine(int32_t index, int32_t id) const {
-    return id != 0 && index >= 0 && index < _routines.Count() && _routines.array[index].id == id;
+template <class Slot>
+bool ActionManager::Holds(const ExposedList<Slot>& list, int32_t index, int32_t id) {
+    return id != 0 && index >= 0 && index < list.Count() && list.array[index].id == id;
 }
 
 void ActionManager::FreeAction(int32_t index) {
@@ -193,19 +184,18 @@ void ActionManager::FreeAction(int32_t index) {
 }
 
 bool ActionManager::Action::IsFinished() const {
-    const ActionManager* manager = _manager.lock().get();
-    return !manager || !manager->HoldsAction(_index, _id);
+    const ActionManager* manager = Manager();
+    return !manager || !Holds(manager->_actions, _index, _id);
 }
 
 bool ActionManager::Action::Stop() {
-    ActionManager* manager = _manager.lock().get();
-    if (!manager || !manager->HoldsAction(_index, _id)) return false;
+    ActionManager* manager = Manager();
+    if (!manager || !Holds(manager->_actions, _index, _id)) return false;
     // This handle may itself be gone once the finish step returns: only locals are used after it.
     const int32_t index = _index;
     const int32_t id = _id;
-    const std::weak_ptr<ActionManager> alive = std::move(_manager);
-    _manager.reset();
-    _id = 0;
+    const std::weak_ptr<ActionManager> alive = _manager;
+    Clear();
 
     InternalAction& slot = manager->_actions.array[index];
     ActionComplete finish = std::exchange(slot.onFinish, nullptr);
@@ -216,29 +206,28 @@ bool ActionManager::Action::Stop() {
     }
     // The finish step may have stopped this action itself, or emptied the list and started
     // another action in this slot; only the entry this handle named is freed.
-    if (manager->HoldsAction(index, id)) manager->FreeAction(index);
+    if (Holds(manager->_actions, index, id)) manager->FreeAction(index);
     return true;
 }
 
 void ActionManager::Action::SetOnFinish(ActionComplete onFinish) {
-    ActionManager* manager = _manager.lock().get();
-    if (!manager || !manager->HoldsAction(_index, _id)) return;
+    ActionManager* manager = Manager();
+    if (!manager || !Holds(manager->_actions, _index, _id)) return;
     manager->_actions.array[_index].onFinish = std::move(onFinish);
 }
 
 bool ActionManager::Routine::IsFinished() const {
-    const ActionManager* manager = _manager.lock().get();
-    return !manager || !manager->HoldsRoutine(_index, _id);
+    const ActionManager* manager = Manager();
+    return !manager || !Holds(manager->_routines, _index, _id);
 }
 
 bool ActionManager::Routine::Stop() {
-    ActionManager* manager = _manager.lock().get();
-    if (!manager || !manager->HoldsRoutine(_index, _id)) return false;
+    ActionManager* manager = Manager();
+    if (!manager || !Holds(manager->_routines, _index, _id)) return false;
     InternalRoutine& slot = manager->_routines.array[_index];
     slot.updateProgress = nullptr;
     slot.id = 0;
-    _manager.reset();
-    _id = 0;
+    Clear();
     return true;
 }
 

@@ -26,9 +26,27 @@ public:
     /// A routine's step; it gets the seconds accumulated since the routine started.
     using RoutineStep = engine::Delegate<void(float time)>;
 
+    /// What both handles hold: the slot index, the entry's id (0: none) and the manager.
+    class EntryHandle {
+    protected:
+        EntryHandle() = default;
+        EntryHandle(int32_t index, int32_t id, std::weak_ptr<ActionManager> manager)
+            : _index(index), _id(id), _manager(std::move(manager)) {}
+        /// The manager, or null once it is gone.
+        ActionManager* Manager() const { return _manager.lock().get(); }
+        void Clear() {
+            _id = 0;
+            _manager.reset();
+        }
+
+        int32_t _index = 0;
+        int32_t _id = 0;
+        std::weak_ptr<ActionManager> _manager;
+    };
+
     /// Handle of one timed action. A default handle, or one whose manager is gone, reads as
     /// finished.
-    class Action {
+    class Action : EntryHandle {
     public:
         Action() = default;
 
@@ -43,15 +61,11 @@ public:
     private:
         friend class ActionManager;
         Action(int32_t index, int32_t id, std::weak_ptr<ActionManager> manager)
-            : _index(index), _id(id), _manager(std::move(manager)) {}
-
-        int32_t _index = 0;
-        int32_t _id = 0;
-        std::weak_ptr<ActionManager> _manager;
+            : EntryHandle(index, id, std::move(manager)) {}
     };
 
     /// Handle of one routine. A default handle, or one whose manager is gone, reads as finished.
-    class Routine {
+    class Routine : EntryHandle {
     public:
         Routine() = default;
 
@@ -65,11 +79,7 @@ public:
     private:
         friend class ActionManager;
         Routine(int32_t index, int32_t id, std::weak_ptr<ActionManager> manager)
-            : _index(index), _id(id), _manager(std::move(manager)) {}
-
-        int32_t _index = 0;
-        int32_t _id = 0;
-        std::weak_ptr<ActionManager> _manager;
+            : EntryHandle(index, id, std::move(manager)) {}
     };
 
     /// One timed-action slot; id 0 marks a free slot.
@@ -128,8 +138,11 @@ private:
     static int32_t TakeSlot(ExposedList<Slot>& list, int32_t& hint);
     template <class Slot>
     void CollectLive(ExposedList<Slot>& list, int32_t& hint);
-    bool HoldsAction(int32_t index, int32_t id) const;
-    bool HoldsRoutine(int32_t index, int32_t id) const;
+    template <class Slot>
+    static bool Holds(const ExposedList<Slot>& list, int32_t index, int32_t id);
+    template <class Slot, class Params>
+    void CallStep(ExposedList<Slot>& list, int32_t index, const Params& params,
+                  const std::weak_ptr<ActionManager>& alive);
     void FreeAction(int32_t index);
     void AdvanceAction(int32_t index, float deltaTime, const std::weak_ptr<ActionManager>& alive);
     void AdvanceRoutine(int32_t index, float deltaTime, const std::weak_ptr<ActionManager>& alive);

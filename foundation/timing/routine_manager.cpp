@@ -80,7 +80,8 @@ bool RoutineManager::Visit(int32_t key, const std::weak_ptr<RoutineManager>& ali
         RoutineUpdate step = std::exchange(routine->updateProgress, nullptr);
         auto putBack = [&] {
             if (alive.expired()) return;
-            if (InternalRoutine* still = Find(key, uniqueId)) still->updateProgress = std::move(step);
+            if (InternalRoutine* still = Find(key, uniqueId))
+                still->updateProgress = std::move(step);
         };
         try {
             step(progress, std::move(data));

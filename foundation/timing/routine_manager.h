@@ -68,12 +68,12 @@ public:
     RoutineManager& operator=(const RoutineManager&) = delete;
 
     /// Starts a routine of `duration` seconds (negative: endless); either step may be none.
-    Routine DoRoutine(RoutineUpdate updateProgress, float duration, RoutineFinish onFinish = nullptr,
-                      engine::Any data = {});
+    Routine DoRoutine(RoutineUpdate updateProgress, float duration,
+                      RoutineFinish onFinish = nullptr, engine::Any data = {});
     /// DoRoutine with its arguments in this order; time 0 and no update step runs `onFinish` on
     /// the next tick.
-    Routine DoAction(RoutineFinish onFinish, float time = 0.0f, RoutineUpdate updateProgress = nullptr,
-                     engine::Any data = {});
+    Routine DoAction(RoutineFinish onFinish, float time = 0.0f,
+                     RoutineUpdate updateProgress = nullptr, engine::Any data = {});
 
     /// One tick with the engine's scaled frame time.
     void Update();

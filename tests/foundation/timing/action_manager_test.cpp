@@ -4,21 +4,14 @@
 
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/foundation/timing/step_log.h"
+
 namespace {
-
-using Events = std::vector<std::string>;
-
-std::string Num(float value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
 
 // Records every step call as "name progress", "name done data" or "name stopped data".
 struct Log {
@@ -241,9 +234,8 @@ TEST(ActionManager, ErrorsFromAStepPassOutAndLaterTicksWork) {
     manager.Update(0.25f);
     EXPECT_EQ(log.Take(), (Events{"a 0.5", "b 0.5", "c 0.25", "r 0.25"})) << "b keeps running";
 
-    auto failing = manager.DoTimedAction(0.0f, nullptr, [](engine::Any, bool) {
-        throw std::runtime_error("finish");
-    });
+    auto failing = manager.DoTimedAction(
+        0.0f, nullptr, [](engine::Any, bool) { throw std::runtime_error("finish"); });
     EXPECT_THROW(manager.Update(0.25f), std::runtime_error);
     EXPECT_TRUE(failing.IsFinished());
     log.Take();
@@ -275,15 +267,16 @@ TEST(ActionManager, HandlesOutliveTheirManager) {
 TEST(ActionManager, AStepMayDestroyItsManager) {
     Log log;
     auto manager = std::make_unique<ActionManager>();
-    manager->DoTimedAction(1.0f, [&](const ActionManager::UpdateParams&) { manager.reset(); },
-                           log.Finish("a"));
+    manager->DoTimedAction(
+        1.0f, [&](const ActionManager::UpdateParams&) { manager.reset(); }, log.Finish("a"));
     manager->DoTimedAction(1.0f, log.Update("b"), nullptr);
     manager->DoRoutine(log.Routine("r"));
     manager->Update(0.5f);
     EXPECT_EQ(manager, nullptr);
 
     manager = std::make_unique<ActionManager>();
-    auto stopped = manager->DoTimedAction(1.0f, nullptr, [&](engine::Any, bool) { manager.reset(); });
+    auto stopped =
+        manager->DoTimedAction(1.0f, nullptr, [&](engine::Any, bool) { manager.reset(); });
     EXPECT_TRUE(stopped.Stop());
     EXPECT_EQ(manager, nullptr);
     EXPECT_TRUE(log.events.empty());

@@ -4,30 +4,24 @@
 
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/time.h"
+#include "tests/foundation/timing/step_log.h"
 
 namespace {
-
-using Events = std::vector<std::string>;
-
-std::string Num(float value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
 
 // Records every step call as "name progress", "name done" or "name stopped".
 struct Log {
     Events events;
 
     RoutineManager::RoutineUpdate Update(const std::string& name) {
-        return [this, name](float progress, engine::Any) { events.push_back(name + " " + Num(progress)); };
+        return [this, name](float progress, engine::Any) {
+            events.push_back(name + " " + Num(progress));
+        };
     }
     RoutineManager::RoutineFinish Finish(const std::string& name) {
         return [this, name](bool complete, engine::Any) {
@@ -74,7 +68,9 @@ TEST(RoutineManager, UpdateWithoutArgumentTicksByTheScaledFrameTime) {
 
 TEST(RoutineManager, ZeroLengthActionsRunOnTheNextTickOrWhenStopped) {
     std::vector<std::pair<bool, int>> calls;
-    auto finish = [&](bool complete, engine::Any data) { calls.emplace_back(complete, data.Get<int>()); };
+    auto finish = [&](bool complete, engine::Any data) {
+        calls.emplace_back(complete, data.Get<int>());
+    };
     RoutineManager manager;
     auto deferred = manager.DoAction(finish, 0.0f, nullptr, 7);
     auto stopped = manager.DoAction(finish, 0.0f, nullptr, 8);
