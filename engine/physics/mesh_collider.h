@@ -1,0 +1,33 @@
+// A collider made of a triangle mesh given as a vertex list and a triangle index list. A convex
+// mesh collider uses the hull of the vertices; a non-convex one uses the triangles themselves
+// (contacts between two non-convex meshes are not detected).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/collider.h"
+
+namespace engine {
+
+class MeshCollider : public Collider {
+public:
+    /// Replaces the mesh. A triangle list whose length is not a multiple of three, or that
+    /// names a vertex outside the list, is an argument error and changes nothing.
+    void SetMesh(std::vector<Vector3> vertices, std::vector<int32_t> triangles);
+    const std::vector<Vector3>& Vertices() const { return _vertices; }
+    const std::vector<int32_t>& Triangles() const { return _triangles; }
+    bool Convex() const { return _convex; }
+    void SetConvex(bool convex);
+
+protected:
+    const char* TypeName() const override { return "MeshCollider"; }
+    std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale) const override;
+    Vector3 ClosestPointInShape(const Vector3& point, const Vector3& scale) const override;
+
+private:
+    std::vector<Vector3> _vertices;
+    std::vector<int32_t> _triangles;
+    bool _convex = false;
+};
+
+}  // namespace engine
