@@ -7,7 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collision.h"
-#include "engine/physics/detail/deliver.h"
+#include "engine/physics/common/deliver.h"
 #include "engine/physics/detail/world.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -205,7 +205,7 @@ CharacterController::CharacterController() { Data().controller = this; }
 
 void CharacterController::Dimensions(float& radius, float& halfSegment) const {
     const Transform* t = Owner() ? Owner()->TransformRaw() : nullptr;
-    const Vector3 scale = t ? detail::ReadScale(*t) : Vector3::One;
+    const Vector3 scale = t ? detail::ReadWorldScale(*t) : Vector3::One;
     radius = std::max(kMinSize, _radius * std::max(std::fabs(scale.x), std::fabs(scale.z)));
     halfSegment = std::max(0.0f, _height * std::fabs(scale.y) * 0.5f - radius);
 }
@@ -269,7 +269,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
 
     float radius = 0, half = 0;
     Dimensions(radius, half);
-    const Vector3 offset = Vector3::Scale(detail::ReadScale(*transform), _center);
+    const Vector3 offset = Vector3::Scale(detail::ReadWorldScale(*transform), _center);
     const Vector3 start = transform->Position();
     const Blockers blockers{self};
     Mover mover(world.Bullet(), blockers, radius, half, _skinWidth);
@@ -361,7 +361,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     if (self.objectInWorld && world.Bullet()) {
         self.object->setWorldTransform(self.WorldFrame());
         world.Bullet()->updateSingleAabb(self.object.get());
-        detail::ReadPose(*transform, self.lastPosition, self.lastRotation);
+        detail::ReadWorldPose(*transform, self.lastPosition, self.lastRotation);
     }
 
     // Copies: a behaviour may move this controller again.

@@ -32,7 +32,7 @@ Vector3 ClosestOnBall(const Vector3& p, const Vector3& center, float radius) {
 Collider::Collider() : _data(std::make_unique<detail::ColliderData>(*this)) {}
 
 Collider::~Collider() {
-    if (_data->hasIgnores) detail::PhysicsWorld::Get().ForgetIgnores(GetInstanceID());
+    if (_data->hasIgnores) detail::PhysicsWorld::Get().Settings().ignoredPairs.Forget(GetInstanceID());
 }
 
 void Collider::SetIsTrigger(bool isTrigger) {
@@ -65,8 +65,8 @@ Vector3 Collider::ClosestPoint(const Vector3& position) const {
     if (!t) return position;
     Vector3 p;
     Quaternion r;
-    detail::ReadPose(*t, p, r);
-    const Vector3 scale = detail::ReadScale(*t);
+    detail::ReadWorldPose(*t, p, r);
+    const Vector3 scale = detail::ReadWorldScale(*t);
     const Vector3 origin = p + r * Vector3::Scale(scale, ShapeOffset());
     const Vector3 local = Quaternion::Inverse(r) * (position - origin);
     return origin + r * ClosestPointInShape(local, scale);

@@ -7,6 +7,7 @@
 
 #include "engine/core/object.h"
 #include "engine/math/vector.h"
+#include "engine/physics/common/contact_list.h"
 
 namespace engine {
 
@@ -46,9 +47,9 @@ public:
 
     int32_t ContactCount() const { return static_cast<int32_t>(contacts.size()); }
     /// Contact `index`; outside [0, ContactCount()) a range error.
-    const ContactPoint& GetContact(int32_t index) const;
+    const ContactPoint& GetContact(int32_t index) const { return detail::ContactAt(contacts, index); }
     /// Copies up to `out.size()` contacts into `out`; returns how many.
-    int32_t GetContacts(std::span<ContactPoint> out) const;
+    int32_t GetContacts(std::span<ContactPoint> out) const { return detail::CopyContacts(contacts, out); }
 };
 
 /// A collider a CharacterController ran into during Move.

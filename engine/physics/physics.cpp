@@ -23,10 +23,6 @@ constexpr float kLongestQuery = 1e6f;
 
 PhysicsWorld& World() { return PhysicsWorld::Get(); }
 
-void CheckLayer(int32_t layer) {
-    if (layer < 0 || layer > 31) throw ArgumentException("Layer numbers must be between 0 and 31.");
-}
-
 bool HitsTriggers(QueryTriggerInteraction triggers) {
     return triggers == QueryTriggerInteraction::Collide ||
            (triggers == QueryTriggerInteraction::UseGlobal && World().Settings().queriesHitTriggers);
@@ -250,40 +246,22 @@ void Physics::SetGravity(const Vector3& gravity) {
 }
 
 void Physics::IgnoreLayerCollision(int32_t layer1, int32_t layer2, bool ignore) {
-    CheckLayer(layer1);
-    CheckLayer(layer2);
-    auto& rows = World().Settings().layerCollides;
-    for (auto [a, b] : {std::pair{layer1, layer2}, std::pair{layer2, layer1}}) {
-        if (ignore) {
-            rows[a] &= ~(1u << b);
-        } else {
-            rows[a] |= 1u << b;
-        }
-    }
+    detail::CheckLayer(layer1);
+    detail::CheckLayer(layer2);
+    World().Settings().layers.Set(layer1, layer2, !ignore);
     World().RefilterAll();
 }
 
 bool Physics::GetIgnoreLayerCollision(int32_t layer1, int32_t layer2) {
-    CheckLayer(layer1);
-    CheckLayer(layer2);
+    detail::CheckLayer(layer1);
+    detail::CheckLayer(layer2);
     return !World().LayersMeet(layer1, layer2);
 }
 
 void Physics::IgnoreCollision(const Ref<Collider>& collider1, const Ref<Collider>& collider2, bool ignore) {
     if (!collider1 || !collider2) ThrowNullReference();
-    const auto lo = static_cast<uint32_t>(std::min(collider1->GetInstanceID(), collider2->GetInstanceID()));
-    const auto hi = static_cast<uint32_t>(std::max(collider1->GetInstanceID(), collider2->GetInstanceID()));
-    const uint64_t key = (static_cast<uint64_t>(lo) << 32) | hi;
-    auto& pairs = World().Settings().ignoredPairs;
-    const auto at = std::lower_bound(pairs.begin(), pairs.end(), key);
-    const bool present = at != pairs.end() && *at == key;
-    if (ignore == present) return;
-    if (ignore) {
-        pairs.insert(at, key);
-        collider1->Data().hasIgnores = collider2->Data().hasIgnores = true;
-    } else {
-        pairs.erase(at);
-    }
+    if (!World().Settings().ignoredPairs.Set(collider1->GetInstanceID(), collider2->GetInstanceID(), ignore)) return;
+    if (ignore) collider1->Data().hasIgnores = collider2->Data().hasIgnores = true;
     for (const auto* c : {&collider1, &collider2})
         if ((*c)->Data().live) World().Refilter((*c)->Data());
 }
@@ -306,8 +284,8 @@ void Physics::SyncTransforms() { World().SyncTransforms(); }
 void Physics::ResetSettings() {
     auto& s = World().Settings();
     s.gravity = Vector3(0.0f, -9.81f, 0.0f);
-    s.ResetLayers();
-    s.ignoredPairs.clear();
+    s.layers.Reset();
+    s.ignoredPairs.Clear();
     s.queriesHitTriggers = true;
     s.autoSyncTransforms = false;
     World().RefilterAll();

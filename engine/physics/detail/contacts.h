@@ -1,15 +1,10 @@
-// Internal to engine/physics: which collider pairs touch after each step, what changed since
-// the step before, and the trigger, collision and joint-break calls that follow.
-//
-// A pair is keyed by the instance ids of its colliders (lower first), so the calls of one step
-// run in the order the colliders were made: pair by pair, each pair's lower collider's side
-// first. Joint breaks follow the contacts. A collider that leaves the world (disabled,
-// deactivated, destroyed) or changes its role drops its pairs and pending calls silently.
+// Internal to engine/physics: reads the touching collider pairs from Bullet's contact manifolds
+// after each step and sends the calls that follow (the rules are those of ContactBook).
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "engine/math/vector.h"
+#include "engine/physics/common/contact_book.h"
 
 class btCollisionDispatcher;
 
@@ -25,63 +20,29 @@ class PhysicsWorld;
 
 class ContactTracker {
 public:
-    /// Reads the touching pairs from the dispatcher's contact manifolds.
+    /// Reads the touching pairs of the step that just ran.
     void Collect(btCollisionDispatcher& dispatcher, const PhysicsWorld& world);
-    void AddJointBreak(JointData& joint, float force);
+    void AddJointBreak(JointData& joint, float force) { _book.AddJointBreak(joint, force); }
     /// Drops the pairs and pending calls of `collider`.
-    void Forget(const ColliderData* collider);
-    void ForgetJoint(const JointData* joint);
+    void Forget(const ColliderData* collider) { _book.Forget(collider); }
+    void ForgetJoint(const JointData* joint) { _book.ForgetJoint(joint); }
     /// Drops every pair and pending call.
-    void Clear();
+    void Clear() { _book.Clear(); }
     /// Sends the pending calls of the last step.
     void Dispatch();
-    /// Number of pairs touching after the last step.
-    size_t PairCount() const { return _pairs.size(); }
 
 private:
-    enum class Phase : uint8_t { Enter, Stay, Exit };
     struct Point {
         Vector3 point;
-        Vector3 normal;  // from b toward a
+        Vector3 normal;  // toward the pair's `a` side
         float separation;
         float impulse;
     };
-    struct Entry {
-        uint64_t key;
-        ColliderData* a;
-        ColliderData* b;
-        bool trigger;
-        uint32_t first, count;  // range in _points
-    };
-    struct Pair {
-        uint64_t key;
-        ColliderData* a;
-        ColliderData* b;
-        bool trigger;
-        uint32_t entryBegin, entryEnd;  // this step's contacts in _entries
-    };
-    struct Event {
-        Phase phase;
-        bool trigger;
-        ColliderData* a;
-        ColliderData* b;
-        uint32_t entryBegin, entryEnd;  // range in _entries (contacts of the pair)
-    };
-    struct JointBreak {
-        JointData* joint;
-        float force;
-    };
+    using Book = ContactBook<ColliderData, Point, JointData>;
 
-    void SendTrigger(Phase phase, ColliderData& self, ColliderData& other);
-    void SendCollision(Phase phase, const Event& event, bool sideA);
-    void FillCollision(const Event& event, bool sideA, Collision& out) const;
+    void FillCollision(const Book::Event& event, bool sideA, Collision& out) const;
 
-    std::vector<Point> _points;
-    std::vector<Entry> _entries;
-    std::vector<Pair> _pairs;  // touching after the last step, by key
-    std::vector<Pair> _nextPairs;
-    std::vector<Event> _events;
-    std::vector<JointBreak> _breaks;
+    Book _book;
 };
 
 }  // namespace detail

@@ -87,11 +87,6 @@ bool IsIdentity(const btTransform& t) {
            std::abs(std::abs(t.getRotation().w()) - btScalar(1)) < btScalar(1e-7);
 }
 
-Transform* TransformOf(const Component& component) {
-    GameObject* go = component.Owner();
-    return go ? go->TransformRaw() : nullptr;
-}
-
 void WritePose(Transform& transform, const Vector3& position, const Quaternion& rotation) {
     if (!transform.ParentRaw()) {
         transform.SetLocalPositionAndRotation(position, rotation);
@@ -100,26 +95,9 @@ void WritePose(Transform& transform, const Vector3& position, const Quaternion& 
     }
 }
 
-bool SameChain(const ColliderData& data, const Transform& transform) {
-    size_t i = 0;
-    for (const Transform* p = transform.ParentRaw(); p; p = p->ParentRaw(), ++i) {
-        if (i >= data.chain.size() || data.chain[i] != p) return false;
-    }
-    return i == data.chain.size();
-}
-
-void CaptureChain(ColliderData& data, const Transform& transform) {
-    data.chain.clear();
-    for (const Transform* p = transform.ParentRaw(); p; p = p->ParentRaw()) data.chain.push_back(p);
-}
-
 BodyData* FindBody(const Collider& collider) {
-    for (const GameObject* go = collider.Owner(); go; go = ParentObject(*go)) {
-        for (Component* c : go->Components()) {
-            if (auto* rb = dynamic_cast<Rigidbody*>(c); rb && rb->Data().live) return &rb->Data();
-        }
-    }
-    return nullptr;
+    Rigidbody* rb = FindInParents<Rigidbody>(collider.Owner(), [](const Rigidbody& r) { return r.Data().live; });
+    return rb ? &rb->Data() : nullptr;
 }
 
 bool HasLiveController(const GameObject& go) {
@@ -133,12 +111,12 @@ bool HasLiveController(const GameObject& go) {
 btTransform LocalInBody(const ColliderData& data) {
     const Transform* own = TransformOf(*data.collider);
     const Transform* body = TransformOf(*data.body->rigidbody);
-    const Vector3 offset = Vector3::Scale(ReadScale(*own), data.Offset());
+    const Vector3 offset = Vector3::Scale(ReadWorldScale(*own), data.Offset());
     if (own == body) return btTransform(btQuaternion::getIdentity(), ToBt(offset));
     Vector3 bp, cp;
     Quaternion br, cr;
-    ReadPose(*body, bp, br);
-    ReadPose(*own, cp, cr);
+    ReadWorldPose(*body, bp, br);
+    ReadWorldPose(*own, cp, cr);
     const btTransform frame = ToBt(cp, cr) * btTransform(btQuaternion::getIdentity(), ToBt(offset));
     return ToBt(bp, br).inverse() * frame;
 }
@@ -155,20 +133,6 @@ btScalar ShapeVolume(const btCollisionShape& shape) {
 }
 
 }  // namespace
-
-void ReadPose(const Transform& transform, Vector3& position, Quaternion& rotation) {
-    if (!transform.ParentRaw()) {
-        position = transform.LocalPosition();
-        rotation = transform.LocalRotation();
-    } else {
-        position = transform.Position();
-        rotation = transform.Rotation();
-    }
-}
-
-Vector3 ReadScale(const Transform& transform) {
-    return transform.ParentRaw() ? transform.LossyScale() : transform.LocalScale();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Component state.
@@ -193,8 +157,8 @@ btTransform ColliderData::WorldFrame() const {
     if (!t) return btTransform::getIdentity();
     Vector3 p;
     Quaternion r;
-    ReadPose(*t, p, r);
-    const Vector3 offset = Vector3::Scale(ReadScale(*t), Offset());
+    ReadWorldPose(*t, p, r);
+    const Vector3 offset = Vector3::Scale(ReadWorldScale(*t), Offset());
     return ToBt(p, r) * btTransform(btQuaternion::getIdentity(), ToBt(offset));
 }
 
@@ -286,16 +250,13 @@ void PhysicsWorld::Leave(ColliderData& collider) {
 }
 
 void PhysicsWorld::Enter(BodyData& body) {
-    body.live = true;
-    body.dirty = true;
-    _bodies.push_back(&body);
+    EnterList(_bodies, body);
     for (JointData* joint : _joints) joint->dirty = true;
     _attachDirty = _dirty = true;
 }
 
 void PhysicsWorld::Leave(BodyData& body) {
-    body.live = false;
-    _bodies.erase(std::find(_bodies.begin(), _bodies.end(), &body));
+    LeaveList(_bodies, body);
     for (JointData* joint : _joints) {
         if (joint->bodyA == &body || joint->bodyB == &body) RemoveJointConstraint(*joint);
         joint->dirty = true;
@@ -315,15 +276,12 @@ void PhysicsWorld::Leave(BodyData& body) {
 }
 
 void PhysicsWorld::Enter(JointData& joint) {
-    joint.live = true;
-    joint.dirty = true;
-    _joints.push_back(&joint);
+    EnterList(_joints, joint);
     _dirty = true;
 }
 
 void PhysicsWorld::Leave(JointData& joint) {
-    joint.live = false;
-    _joints.erase(std::find(_joints.begin(), _joints.end(), &joint));
+    LeaveList(_joints, joint);
     _contacts.ForgetJoint(&joint);
     RemoveJointConstraint(joint);
     ReleaseBulletIfEmpty();
@@ -418,7 +376,7 @@ void PhysicsWorld::ResolveAttachments() {
         c->body = body;
         c->childIndex = childIndex;
         c->mover = mover;
-        if (const Transform* t = TransformOf(*c->collider)) CaptureChain(*c, *t);
+        if (const Transform* t = TransformOf(*c->collider)) CaptureParents(*t, c->chain);
     }
     for (size_t i = 0; i < _bodies.size(); ++i) {
         BodyData& b = *_bodies[i];
@@ -433,7 +391,7 @@ void PhysicsWorld::ResolveAttachments() {
 void PhysicsWorld::RebuildShape(ColliderData& collider) {
     collider.shapeDirty = false;
     const Transform* t = TransformOf(*collider.collider);
-    const Vector3 scale = t ? ReadScale(*t) : Vector3::One;
+    const Vector3 scale = t ? ReadWorldScale(*t) : Vector3::One;
     std::unique_ptr<btCollisionShape> shape = collider.collider->BuildShape(scale);
     if (collider.shape) _retired.push_back(std::move(collider.shape));
     collider.shape = std::move(shape);
@@ -459,7 +417,7 @@ void PhysicsWorld::RebuildBody(BodyData& data) {
 
     Vector3 position;
     Quaternion rotation;
-    if (transform) ReadPose(*transform, position, rotation);
+    if (transform) ReadWorldPose(*transform, position, rotation);
 
     for (ColliderData* c : data.solids) c->localInBody = LocalInBody(*c);
     if (rb._centerOfMassSet) {
@@ -598,7 +556,7 @@ void PhysicsWorld::RebuildObject(ColliderData& collider) {
     const btTransform frame = collider.WorldFrame();
     object.setWorldTransform(frame);
     object.setInterpolationWorldTransform(frame);
-    if (const Transform* t = TransformOf(*collider.collider)) ReadPose(*t, collider.lastPosition, collider.lastRotation);
+    if (const Transform* t = TransformOf(*collider.collider)) ReadWorldPose(*t, collider.lastPosition, collider.lastRotation);
     SyncMaterial(collider);
     AddObjectToBullet(collider);
 }
@@ -708,11 +666,11 @@ void PhysicsWorld::SyncTransforms() {
     for (ColliderData* c : _colliders) {
         const Transform* t = TransformOf(*c->collider);
         if (!t) continue;
-        if (!SameChain(*c, *t)) {
+        if (!SameParents(*t, c->chain)) {
             _attachDirty = _dirty = true;
             continue;
         }
-        if (!ReadScale(*t).Equals(c->shapeScale)) {
+        if (!ReadWorldScale(*t).Equals(c->shapeScale)) {
             c->shapeDirty = true;
             _dirty = true;
         }
@@ -736,7 +694,7 @@ void PhysicsWorld::SyncTransforms() {
         if (!c->objectInWorld) continue;
         Vector3 p;
         Quaternion r;
-        ReadPose(*t, p, r);
+        ReadWorldPose(*t, p, r);
         if (p.Equals(c->lastPosition) && r.Equals(c->lastRotation)) continue;
         c->lastPosition = p;
         c->lastRotation = r;
@@ -756,7 +714,7 @@ void PhysicsWorld::Teleport(BodyData& b) {
     if (!t) return;
     Vector3 p;
     Quaternion r;
-    ReadPose(*t, p, r);
+    ReadWorldPose(*t, p, r);
     if (p.Equals(b.lastPosition) && r.Equals(b.lastRotation)) return;
     b.lastPosition = p;
     b.lastRotation = r;
@@ -831,7 +789,7 @@ void PhysicsWorld::AfterStep() {
         Transform* t = TransformOf(*b->rigidbody);
         if (t && !(p.Equals(b->lastPosition) && r.Equals(b->lastRotation))) {
             WritePose(*t, p, r);
-            ReadPose(*t, b->lastPosition, b->lastRotation);
+            ReadWorldPose(*t, b->lastPosition, b->lastRotation);
         }
         PlaceFollowers(*b, body.getWorldTransform());
     }
@@ -873,22 +831,6 @@ ColliderData* PhysicsWorld::Resolve(const btCollisionObject* object, int index) 
     if (body->solids.empty()) return nullptr;
     if (body->compound && index >= 0 && index < static_cast<int>(body->solids.size())) return body->solids[index];
     return body->solids[0];
-}
-
-bool PhysicsWorld::IsIgnored(int32_t idA, int32_t idB) const {
-    if (_settings.ignoredPairs.empty()) return false;
-    const auto lo = static_cast<uint32_t>(std::min(idA, idB));
-    const auto hi = static_cast<uint32_t>(std::max(idA, idB));
-    const uint64_t key = (static_cast<uint64_t>(lo) << 32) | hi;
-    return std::binary_search(_settings.ignoredPairs.begin(), _settings.ignoredPairs.end(), key);
-}
-
-void PhysicsWorld::ForgetIgnores(int32_t id) {
-    auto& pairs = _settings.ignoredPairs;
-    const auto named = [id](uint64_t key) {
-        return static_cast<int32_t>(key >> 32) == id || static_cast<int32_t>(key & 0xffffffffu) == id;
-    };
-    pairs.erase(std::remove_if(pairs.begin(), pairs.end(), named), pairs.end());
 }
 
 bool PhysicsWorld::MayMeet(const ColliderData& a, const ColliderData& b) const {
@@ -948,7 +890,7 @@ bool PhysicsWorld::NeedsPointFilter(const btCollisionObject* a, const btCollisio
         const ProxyData* p = ProxyOf(o);
         if (!p || p->kind != ProxyData::Kind::Body) continue;
         const auto& body = static_cast<const BodyData&>(*p);
-        if (body.solids.size() > 1 && (body.layer < 0 || !_settings.ignoredPairs.empty())) return true;
+        if (body.solids.size() > 1 && (body.layer < 0 || !_settings.ignoredPairs.Empty())) return true;
     }
     return false;
 }

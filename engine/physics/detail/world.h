@@ -14,6 +14,8 @@
 
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
+#include "engine/physics/common/hierarchy.h"
+#include "engine/physics/common/pair_rules.h"
 #include "engine/physics/detail/contacts.h"
 #include "engine/physics/physics_material.h"
 
@@ -153,14 +155,10 @@ struct BulletWorld {
 
 struct PhysicsSettings {
     Vector3 gravity{0.0f, -9.81f, 0.0f};
-    uint32_t layerCollides[32];
-    std::vector<uint64_t> ignoredPairs;  // sorted keys of instance-id pairs
+    LayerMatrix layers;
+    IdPairSet ignoredPairs;  // collider instance ids kept apart
     bool queriesHitTriggers = true;
     bool autoSyncTransforms = false;
-    PhysicsSettings() { ResetLayers(); }
-    void ResetLayers() {
-        for (auto& row : layerCollides) row = ~0u;
-    }
 };
 
 class PhysicsWorld {
@@ -210,10 +208,8 @@ public:
     bool AcceptsPair(const btCollisionObject* a, const btCollisionObject* b) const;
     /// Whether contacts between the two objects must be filtered point by point.
     bool NeedsPointFilter(const btCollisionObject* a, const btCollisionObject* b) const;
-    bool LayersMeet(int32_t a, int32_t b) const { return (_settings.layerCollides[a & 31] >> (b & 31)) & 1u; }
-    bool IsIgnored(int32_t idA, int32_t idB) const;
-    /// Drops the kept-apart pairs that name the collider `id`.
-    void ForgetIgnores(int32_t id);
+    bool LayersMeet(int32_t a, int32_t b) const { return _settings.layers.Meet(a, b); }
+    bool IsIgnored(int32_t idA, int32_t idB) const { return _settings.ignoredPairs.Contains(idA, idB); }
 
     ContactTracker& Contacts() { return _contacts; }
     const std::vector<ColliderData*>& Colliders() const { return _colliders; }
@@ -258,9 +254,6 @@ inline btTransform ToBt(const Vector3& position, const Quaternion& rotation) {
     return btTransform(ToBt(rotation), ToBt(position));
 }
 
-/// The world position, rotation and scale of a transform, read as cheaply as its depth allows.
-void ReadPose(const Transform& transform, Vector3& position, Quaternion& rotation);
-Vector3 ReadScale(const Transform& transform);
 
 }  // namespace detail
 }  // namespace engine

@@ -1,4 +1,4 @@
-// Internal to the physics modules: handing an engine notification to the behaviours of an
+// Shared by the 3D and 2D physics modules (header only, no physics library): handing an engine notification to the behaviours of an
 // object, as the engine does for contacts, controller hits and joint breaks.
 #pragma once
 #include <vector>
