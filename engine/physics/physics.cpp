@@ -281,6 +281,11 @@ void Physics::SetAutoSyncTransforms(bool sync) { World().Settings().autoSyncTran
 
 void Physics::SyncTransforms() { World().SyncTransforms(); }
 
+void Physics::Simulate(float step) {
+    World().Step(step);
+    World().Dispatch();
+}
+
 void Physics::ResetSettings() {
     auto& s = World().Settings();
     s.gravity = Vector3(0.0f, -9.81f, 0.0f);

@@ -64,6 +64,9 @@ public:
     static void SetAutoSyncTransforms(bool sync);
     /// Puts every collider where its transform now is.
     static void SyncTransforms();
+    /// Runs one step of `step` seconds now, then its callbacks; the fixed steps of the player
+    /// loop still run their own.
+    static void Simulate(float step);
     /// Back to the start settings: gravity (0, -9.81, 0), every layer meeting every layer, no
     /// kept-apart pairs, triggers hit, no auto sync.
     static void ResetSettings();

@@ -319,6 +319,11 @@ void Physics2D::SetAutoSyncTransforms(bool sync) { World().Settings().autoSyncTr
 
 void Physics2D::SyncTransforms() { World().SyncTransforms(); }
 
+void Physics2D::Simulate(float step) {
+    World().Step(step);
+    World().Dispatch();
+}
+
 void Physics2D::ResetSettings() {
     auto& s = World().Settings();
     s = detail::Physics2DSettings{};

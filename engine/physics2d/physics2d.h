@@ -68,6 +68,9 @@ public:
     static bool AutoSyncTransforms();
     static void SetAutoSyncTransforms(bool sync);
     static void SyncTransforms();
+    /// Runs one step of `step` seconds now, then its callbacks; the fixed steps of the player
+    /// loop still run their own.
+    static void Simulate(float step);
     /// Back to the start settings.
     static void ResetSettings();
 

@@ -17,8 +17,9 @@
 
 namespace engine::detail {
 
-/// `Collider` has an `id` (instance id) and a `collider` (component pointer); `Point` is one
-/// contact point of a solid pair; `Joint` is a joint's state.
+/// `Collider` has an `id` (instance id), a `collider` (component pointer) and the fields
+/// `listenStep` and `listens` this book keeps; `Point` is one contact point of a solid pair;
+/// `Joint` is a joint's state. Whether a collider's side listens is looked up once per step.
 template <class Collider, class Point, class Joint>
 class ContactBook {
 public:
@@ -41,6 +42,7 @@ public:
 
     /// Starts a step: drops the last step's entries and calls.
     void Begin() {
+        ++_step;
         _events.clear();
         _entries.clear();
         _points.clear();
@@ -53,6 +55,19 @@ public:
         _entries.push_back({IdPairSet::Key(x.id, y.id), xIsA ? &x : &y, xIsA ? &y : &x, trigger,
                             static_cast<uint32_t>(_entries.size()), static_cast<uint32_t>(_points.size()), 0});
         return xIsA;
+    }
+    /// Whether some behaviour would hear `collider`'s side this step; `receivers(collider, own,
+    /// body)` names the objects that hear it.
+    template <class Receivers>
+    bool Listens(Collider& collider, Receivers&& receivers) {
+        if (collider.listenStep != _step) {
+            GameObject* own = nullptr;
+            GameObject* body = nullptr;
+            receivers(collider, own, body);
+            collider.listens = HasListener(own) || (body != own && HasListener(body));
+            collider.listenStep = _step;
+        }
+        return collider.listens;
     }
     /// Adds a point to the last pair added, seen from its `a` side.
     void AddPoint(const Point& point) {
@@ -126,11 +141,11 @@ public:
                 if (!event.a || !event.b) break;
                 Collider& self = sideA ? *event.a : *event.b;
                 Collider& other = sideA ? *event.b : *event.a;
+                if (!Listens(self, receivers)) continue;
                 GameObject* own = nullptr;
                 GameObject* body = nullptr;
                 receivers(self, own, body);
                 if (body == own) body = nullptr;
-                if (!HasListener(own) && !HasListener(body)) continue;
                 if (event.trigger) {
                     auto call = [&](Behaviour& b) { trigger(b, event.phase, other); };
                     Deliver(own, call);
@@ -164,6 +179,7 @@ private:
         float force;
     };
 
+    uint32_t _step = 0;
     std::vector<Point> _points;
     std::vector<Entry> _entries;
     std::vector<Pair> _pairs;  // touching after the last step, by key

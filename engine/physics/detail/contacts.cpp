@@ -14,8 +14,10 @@ namespace engine::detail {
 
 namespace {
 
-bool IsDynamicPart(const ColliderData& c) {
-    return c.body && !c.Standalone() && !c.body->rigidbody->IsKinematic();
+/// The objects that hear a collider's calls: its own and its body's.
+void ReceiversOf(const ColliderData& self, GameObject*& own, GameObject*& body) {
+    own = self.collider->Owner();
+    body = self.body ? self.body->rigidbody->Owner() : nullptr;
 }
 
 Vector3 VelocityOf(const ColliderData& c) {
@@ -44,10 +46,11 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, const PhysicsWor
         ColliderData* c1 = world.Resolve(m->getBody1(), p0.m_index1);
         if (!c0 || !c1 || c0 == c1 || !c0->live || !c1->live) continue;
         const bool trigger = !c0->Solid() || !c1->Solid();
-        if (trigger ? !(c0->mover || c1->mover) : !(IsDynamicPart(*c0) || IsDynamicPart(*c1))) continue;
+        if (trigger ? !(c0->mover || c1->mover) : !(c0->dynamic || c1->dynamic)) continue;
         if (!world.MayMeet(*c0, *c1)) continue;
         const bool body0IsA = _book.Add(*c0, *c1, trigger);
-        if (trigger) continue;
+        // Points are read only for pairs that someone will hear.
+        if (trigger || !(_book.Listens(*c0, ReceiversOf) || _book.Listens(*c1, ReceiversOf))) continue;
         for (int j = first; j < count; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             if (!touching(p)) continue;
@@ -85,10 +88,7 @@ void ContactTracker::Dispatch() {
     static Collision collision;
     using Phase = Book::Phase;
     _book.Dispatch(
-        [](const ColliderData& self, GameObject*& own, GameObject*& body) {
-            own = self.collider->Owner();
-            body = self.body ? self.body->rigidbody->Owner() : nullptr;
-        },
+        ReceiversOf,
         [](Behaviour& b, Phase phase, const ColliderData& other) {
             const Ref<Collider> ref(other.collider);
             switch (phase) {

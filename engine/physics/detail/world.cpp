@@ -66,7 +66,7 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     if (!pair.m_algorithm) return;
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    PhysicsWorld& world = PhysicsWorld::Get();
+    const PhysicsWorld& world = PhysicsWorld::Get();
     if (!world.NeedsPointFilter(a, b)) return;
     static btManifoldArray manifolds;
     manifolds.resize(0);
@@ -142,8 +142,6 @@ ColliderData::ColliderData(Collider& owner)
 
 ColliderData::~ColliderData() = default;
 
-bool ColliderData::Solid() const { return controller || !collider->IsTrigger(); }
-
 Vector3 ColliderData::Offset() const { return collider->ShapeOffset(); }
 
 int32_t ColliderData::LiveLayer() const { return collider->Owner() ? collider->Owner()->Layer() : layer; }
@@ -169,7 +167,8 @@ BodyData::~BodyData() = default;
 void BodyData::ReadPose(Vector3& position, Quaternion& rotation) const {
     const btTransform& t = body->getWorldTransform();
     rotation = FromBt(t.getRotation());
-    position = FromBt(t.getOrigin()) - rotation * centerOfMass;
+    position = FromBt(t.getOrigin());
+    if (!centerOfMass.Equals(Vector3::Zero)) position -= rotation * centerOfMass;
 }
 
 btTransform BodyData::BulletPose(const Vector3& position, const Quaternion& rotation) const {
@@ -179,7 +178,6 @@ btTransform BodyData::BulletPose(const Vector3& position, const Quaternion& rota
 JointData::~JointData() = default;
 
 BulletWorld::BulletWorld() {
-    dispatcher.setNearCallback(NearCallback);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&Filter());
     world.setForceUpdateAllAabbs(false);
 }
@@ -218,6 +216,7 @@ void PhysicsWorld::Enter(ColliderData& collider) {
     collider.live = true;
     collider.id = collider.collider->GetInstanceID();
     collider.layer = collider.LiveLayer();
+    collider.solid = collider.controller || !collider.collider->IsTrigger();
     collider.shapeDirty = true;
     collider.objectDirty = true;
     _colliders.push_back(&collider);
@@ -347,6 +346,10 @@ void PhysicsWorld::Update() {
         if (c->objectDirty) RebuildObject(*c);
     for (JointData* j : _joints)
         if (j->dirty) RebuildJoint(*j);
+    _pointFilter = false;
+    for (const BodyData* b : _bodies)
+        _pointFilter = _pointFilter || (b->solids.size() > 1 && (b->layer < 0 || !_settings.ignoredPairs.Empty()));
+    if (_bt) _bt->dispatcher.setNearCallback(_pointFilter ? NearCallback : btCollisionDispatcher::defaultNearCallback);
     _retired.clear();
     ReleaseBulletIfEmpty();
 }
@@ -357,6 +360,7 @@ void PhysicsWorld::ResolveAttachments() {
     triggers.assign(_bodies.size(), {});
     for (ColliderData* c : _colliders) {
         const GameObject* go = c->collider->Owner();
+        c->solid = c->controller || !c->collider->IsTrigger();
         BodyData* body = c->controller ? nullptr : FindBody(*c->collider);
         const bool mover = body || c->controller || (go && HasLiveController(*go));
         int32_t childIndex = -1;
@@ -369,6 +373,7 @@ void PhysicsWorld::ResolveAttachments() {
                 triggers[slot].push_back(c);
             }
         }
+        if (childIndex < 0) c->dynamic = false;
         if (body != c->body || childIndex != c->childIndex || mover != c->mover) {
             _contacts.Forget(c);
             c->objectDirty = true;
@@ -518,6 +523,7 @@ void PhysicsWorld::RebuildBody(BodyData& data) {
         data.pendingVelocity = false;
     }
 
+    for (ColliderData* c : data.solids) c->dynamic = !rb._isKinematic;
     data.layer = rb.Owner() ? rb.Owner()->Layer() : 0;
     for (size_t i = 0; i < data.solids.size(); ++i) {
         if (i == 0) data.layer = data.solids[0]->layer;
@@ -789,7 +795,13 @@ void PhysicsWorld::AfterStep() {
         Transform* t = TransformOf(*b->rigidbody);
         if (t && !(p.Equals(b->lastPosition) && r.Equals(b->lastRotation))) {
             WritePose(*t, p, r);
-            ReadWorldPose(*t, b->lastPosition, b->lastRotation);
+            // A root keeps what was written; below a parent the pose is read back as it stands.
+            if (t->ParentRaw()) {
+                ReadWorldPose(*t, b->lastPosition, b->lastRotation);
+            } else {
+                b->lastPosition = p;
+                b->lastRotation = r;
+            }
         }
         PlaceFollowers(*b, body.getWorldTransform());
     }
@@ -886,6 +898,7 @@ bool PhysicsWorld::AcceptsPair(const btCollisionObject* a, const btCollisionObje
 }
 
 bool PhysicsWorld::NeedsPointFilter(const btCollisionObject* a, const btCollisionObject* b) const {
+    if (!_pointFilter) return false;
     for (const btCollisionObject* o : {a, b}) {
         const ProxyData* p = ProxyOf(o);
         if (!p || p->kind != ProxyData::Kind::Body) continue;

@@ -54,6 +54,10 @@ struct ColliderData : ProxyData {
     bool shapeDirty = true;
     bool objectDirty = true;
     bool hasIgnores = false;  // named in a kept-apart pair
+    bool solid = true;        // collides (not a trigger), as of the last update
+    bool dynamic = false;     // a solid part of a dynamic body, as of the last update
+    uint32_t listenStep = 0;  // kept by the contact book
+    bool listens = false;
     std::unique_ptr<btCollisionShape> shape;
     Vector3 shapeScale{Mathf::Infinity, 0.0f, 0.0f};
 
@@ -73,7 +77,7 @@ struct ColliderData : ProxyData {
     Vector3 lastPosition;
     Quaternion lastRotation;
 
-    bool Solid() const;
+    bool Solid() const { return solid; }
     bool Standalone() const { return childIndex < 0; }
     /// The origin of the shape's frame in the transform's space, before scaling.
     Vector3 Offset() const;
@@ -243,6 +247,7 @@ private:
     ContactTracker _contacts;
     bool _dirty = false;
     bool _attachDirty = false;
+    bool _pointFilter = false;  // some body's contacts must be filtered point by point
 };
 
 /// Conversions between engine and Bullet values.

@@ -12,6 +12,12 @@ namespace {
 
 Vector2 VelocityOf(const Collider2DData& c) { return c.body ? c.body->preStepVelocity : Vector2::Zero; }
 
+/// The objects that hear a collider's calls: its own and its body's.
+void ReceiversOf(const Collider2DData& self, GameObject*& own, GameObject*& body) {
+    own = self.collider->Owner();
+    body = self.body ? self.body->rigidbody->Owner() : nullptr;
+}
+
 Ref<Rigidbody2D> BodyRef(const Collider2DData& c) { return c.body ? Ref<Rigidbody2D>(c.body->rigidbody) : Ref<Rigidbody2D>(); }
 
 }  // namespace
@@ -24,7 +30,8 @@ void Contact2DTracker::ReadContacts(b2World& world, const Physics2DWorld& owner)
         if (!da || !db || da == db || !da->live || !db->live || !owner.MayMeet(*da, *db)) continue;
         const bool trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
         const bool fixtureAIsA = _book.Add(*da, *db, trigger);
-        if (trigger) continue;
+        // Points are read only for pairs that someone will hear.
+        if (trigger || !(_book.Listens(*da, ReceiversOf) || _book.Listens(*db, ReceiversOf))) continue;
         b2WorldManifold manifold;
         c->GetWorldManifold(&manifold);
         const b2Manifold& m = *c->GetManifold();
@@ -64,10 +71,7 @@ void Contact2DTracker::Dispatch() {
     static Collision2D collision;
     using Phase = Book::Phase;
     _book.Dispatch(
-        [](const Collider2DData& self, GameObject*& own, GameObject*& body) {
-            own = self.collider->Owner();
-            body = self.body ? self.body->rigidbody->Owner() : nullptr;
-        },
+        ReceiversOf,
         [](Behaviour& b, Phase phase, const Collider2DData& other) {
             const Ref<Collider2D> ref(other.collider);
             switch (phase) {

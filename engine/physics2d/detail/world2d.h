@@ -46,6 +46,8 @@ struct Collider2DData {
     bool live = false;
     bool dirty = true;       // fixtures need rebuilding
     bool hasIgnores = false;
+    uint32_t listenStep = 0;  // kept by the contact book
+    bool listens = false;
     Body2DData* body = nullptr;   // the body it moves with
     b2Body* ownBody = nullptr;    // its own static body when it has none
     std::vector<b2Fixture*> fixtures;

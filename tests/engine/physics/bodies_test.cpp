@@ -203,6 +203,33 @@ TEST_F(Bodies, IgnoredLayersAndPairsPassThroughEachOther) {
     EXPECT_LT(other->Position().y, 0.0f) << "a layer change is picked up at the next step";
 }
 
+TEST_F(Bodies, ChildCollidersOfOneBodyAreToldApartInContactsAndFilters) {
+    auto floor = Floor();
+    auto floorLog = Listen(floor);
+    auto root = Object("root", {0, 1, 0});
+    auto body = root->AddComponent<Rigidbody>();
+    auto makePart = [&](const std::string& name, float x, int32_t layer) {
+        auto part = Object(name, {x, 1, 0});
+        part->GetTransform()->SetParent(root->GetTransform());
+        part->SetLayer(layer);
+        return Box(part, {1, 1, 1});
+    };
+    auto left = makePart("left", -1, 8);
+    auto right = makePart("right", 1, 9);
+    engine::Physics::IgnoreLayerCollision(9, 0);
+    world.Step(60);
+    EXPECT_EQ(left->AttachedRigidbody(), body);
+    EXPECT_EQ(right->AttachedRigidbody(), body);
+    bool leftTouched = false, rightTouched = false;
+    for (const auto& c : floorLog->collisions) {
+        leftTouched = leftTouched || c.collider == left;
+        rightTouched = rightTouched || c.collider == right;
+    }
+    EXPECT_TRUE(leftTouched) << "the contact names the part that touched";
+    EXPECT_FALSE(rightTouched) << "its layer keeps the other part off the floor";
+    EXPECT_LT(right->GetTransform()->Position().y, left->GetTransform()->Position().y) << "the body tips over its free side";
+}
+
 TEST_F(Bodies, AFixedJointHoldsUntilItsForceIsExceeded) {
     auto hanging = DynamicBox("hanging", {0, 5, 0});
     hanging->SetMass(2);
