@@ -3,6 +3,7 @@
 // removal takes the most recently freed slot. That order decides stored bytes and behaviour, so
 // it is part of the contract. It may be absent (null); copies are deep.
 #pragma once
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -122,7 +123,9 @@ public:
         }
     }
 
-    bool operator==(const Dictionary& other) const {
+    bool operator==(const Dictionary& other) const
+        requires std::equality_comparable<V>
+    {
         if (_null || other._null) return _null == other._null;
         if (Count() != other.Count()) return false;
         for (const auto& e : *this) {

@@ -14,7 +14,8 @@
 //
 // REFLECT(T, fields...) registers a class (a reference type, held by std::shared_ptr<T>, or an
 // engine object, held by engine::Ref<T>) without a registered base; REFLECT_DERIVED(T, Base,
-// fields...) one with a base; REFLECT_STRUCT(T, fields...) a value type. A field is named
+// fields...) one with a base; REFLECT_STRUCT(T, fields...) a value type; REFLECT_UNMARKED(T,
+// fields...) a class not marked serializable whose fields its derived classes store. A field is named
 // plainly when public, or wrapped: SERIALIZED(x) (non-public, marked for serialization),
 // SERIALIZED_PROTECTED(x) (protected, marked; derived levels inherit it), NONSERIALIZED(x)
 // (public, kept out of storage), PRIVATE(x) (non-public, not stored: known to the registry
@@ -92,10 +93,11 @@ namespace detail {
 struct NoBase {};
 template <class T>
 struct Exact {};
-template <class Self, class Base, bool IsValue>
+template <class Self, class Base, bool IsValue, bool IsMarked>
 struct ReflectInfo {
     using BaseType = Base;
     static constexpr bool kIsValue = IsValue;
+    static constexpr bool kIsMarked = IsMarked;
 };
 
 // Found by argument-dependent lookup: the registration block declares the first as a friend,
@@ -268,7 +270,7 @@ struct TypeAccess {
     static void RecordFields(Type& type) {
         if constexpr (Reflected<T>) {
             type._name = std::string(Name<T>()) + TemplateName<T>::Suffix();
-            type._serializable = true;
+            type._serializable = ReflectInfoOf<T>::kIsMarked;
             type._describe = [](Type& self) {
                 TypeBuilder<T> builder(self);
                 Fields<T>(builder);
@@ -367,8 +369,9 @@ struct TypeAccess {
             static_assert(!std::is_base_of_v<Object, T>, "engine objects are held by engine::Ref<T>");
             RecordFields<T>(type);
             RecordBase<T>(type);
-            type._kind = std::is_abstract_v<T> && !type._serializable ? TypeKind::Interface
-                                                                        : TypeKind::Class;
+            type._kind = std::is_abstract_v<T> && !Reflected<T> && !type._serializable
+                             ? TypeKind::Interface
+                             : TypeKind::Class;
             if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
                 ops.create = [](void* slot) { *static_cast<S*>(slot) = std::make_shared<T>(); };
             }
@@ -483,26 +486,33 @@ const Type& TypeOf() {
 #define ENGINE_REFLECT_ONE(arg) \
     ENGINE_REFLECT_SECOND_(ENGINE_REFLECT_MARK_##arg, ENGINE_REFLECT_FIELD(arg, Public, false, false), ~)
 
-#define ENGINE_REFLECT_BLOCK(Self_, Base_, IsValue_, ...)                                        \
+#define ENGINE_REFLECT_BLOCK(Self_, Base_, IsValue_, IsMarked_, ...)                            \
     friend struct ::engine::detail::TypeAccess;                                                 \
-    friend constexpr ::engine::detail::ReflectInfo<Self_, Base_, IsValue_> EngineReflectInfo(   \
+    friend constexpr ::engine::detail::ReflectInfo<Self_, Base_, IsValue_, IsMarked_>           \
+    EngineReflectInfo(                                                                          \
         ::engine::detail::Exact<Self_>*) {                                                      \
         return {};                                                                              \
     }                                                                                           \
     static constexpr const char* EngineReflectName() { return #Self_; }                         \
     static void EngineReflectFields([[maybe_unused]] ::engine::TypeBuilder<Self_>& builder) {   \
-        using Self = Self_;                                                                     \
+        using Self [[maybe_unused]] = Self_;                                                    \
         ENGINE_PP_FOR_EACH(ENGINE_REFLECT_ONE, __VA_ARGS__)                                     \
     }                                                                                           \
     static inline const bool kEngineReflectEnlisted =                                           \
         ::engine::detail::Enlist(&::engine::TypeOf<Self_>);
 
 /// Registers a class (reference type or engine object) without a registered base.
-#define REFLECT(Self, ...) ENGINE_REFLECT_BLOCK(Self, ::engine::detail::NoBase, false, __VA_ARGS__)
+#define REFLECT(Self, ...) \
+    ENGINE_REFLECT_BLOCK(Self, ::engine::detail::NoBase, false, true, __VA_ARGS__)
 /// Registers a class whose base `Base` is registered too.
-#define REFLECT_DERIVED(Self, Base, ...) ENGINE_REFLECT_BLOCK(Self, Base, false, __VA_ARGS__)
+#define REFLECT_DERIVED(Self, Base, ...) ENGINE_REFLECT_BLOCK(Self, Base, false, true, __VA_ARGS__)
 /// Registers a value type.
-#define REFLECT_STRUCT(Self, ...) ENGINE_REFLECT_BLOCK(Self, ::engine::detail::NoBase, true, __VA_ARGS__)
+#define REFLECT_STRUCT(Self, ...) \
+    ENGINE_REFLECT_BLOCK(Self, ::engine::detail::NoBase, true, true, __VA_ARGS__)
+/// Registers the fields of a class that is not itself marked serializable: it has no field list
+/// of its own (it is written as tag 0), but registered classes derived from it store its fields.
+#define REFLECT_UNMARKED(Self, ...) \
+    ENGINE_REFLECT_BLOCK(Self, ::engine::detail::NoBase, false, false, __VA_ARGS__)
 
 #define ENGINE_REFLECT_ENUM_ONE(v) builder.Add(#v, static_cast<int64_t>(Self::v));
 #define ENGINE_REFLECT_ENUM_BODY(E, ...)                                             \

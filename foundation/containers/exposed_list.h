@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/array.h"
+#include "engine/reflect/reflect.h"
 
 /// Reverses elements index .. index + length - 1 of `arr` in place.
 struct CollectionExtensions {
@@ -143,4 +144,6 @@ protected:
     }
 
     int32_t _count = 0;
+
+    REFLECT_UNMARKED(ExposedList, array, lastSweepTime, SERIALIZED_PROTECTED(_count))
 };
