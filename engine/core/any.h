@@ -247,7 +247,7 @@ private:
     template <class D>
     static constexpr Ref<Object> (*AsRefFor())(const void*) {
         if constexpr (detail::IsRef<D>::value) {
-            return [](const void* p) { return Ref<Object>(*static_cast<const D*>(p)); };
+            return [](const void* p) { return static_cast<const D*>(p)->AsObject(); };
         }
         return nullptr;
     }

@@ -89,21 +89,25 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
     /// A handle to an object owned elsewhere by shared ownership.
-    explicit Ref(const std::shared_ptr<T>& object) : _ptr(object.get()), _life(object) {}
-    /// A handle to `object`, which must be owned by a shared pointer.
-    explicit Ref(T* object) {
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    explicit Ref(const std::shared_ptr<U>& object)
+        : _ptr(object.get()), _obj(object.get()), _life(object) {}
+    /// A handle to `object`, which must be owned by a shared pointer (or be null).
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*> &&
+                                                std::is_base_of_v<Object, U>>>
+    explicit Ref(U* object) {
         if (object) {
             _ptr = object;
+            _obj = object;
             _life = static_cast<Object*>(object)->weak_from_this();
         }
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& other) : _ptr(other.Raw()), _life(other.Life()) {}  // NOLINT
+    Ref(const Ref<U>& other)  // NOLINT(google-explicit-constructor)
+        : _ptr(other._ptr), _obj(other._obj), _life(other._life) {}
 
     /// True while the object exists and has not been destroyed.
-    bool IsAlive() const {
-        return _ptr && !_life.expired() && !static_cast<const Object*>(_ptr)->IsDestroyed();
-    }
+    bool IsAlive() const { return _obj && !_life.expired() && !_obj->IsDestroyed(); }
     explicit operator bool() const { return IsAlive(); }
 
     /// The object, or null when it is none or destroyed.
@@ -114,24 +118,33 @@ public:
     }
     T& operator*() const { return *operator->(); }
 
-    /// The referred address whatever the object's state (identity and hashing only).
+    /// The referred object whatever its state (identity and hashing only).
     T* Raw() const { return _ptr; }
-    const std::weak_ptr<Object>& Life() const { return _life; }
+    Object* RawObject() const { return _obj; }
+    /// The same handle seen as the object base (also from an interface handle).
+    Ref<Object> AsObject() const {
+        Ref<Object> out;
+        out._ptr = _obj;
+        out._obj = _obj;
+        out._life = _life;
+        return out;
+    }
 
-    /// The object as U when it is one, else none.
+    /// The object as U (a class or an interface) when it is one, else none.
     template <class U>
     Ref<U> As() const {
         Ref<U> out;
         if (!IsAlive()) return out;
-        if (U* u = dynamic_cast<U*>(_ptr)) {
+        if (U* u = dynamic_cast<U*>(_obj)) {
             out._ptr = u;
+            out._obj = _obj;
             out._life = _life;
         }
         return out;
     }
     template <class U>
     bool Is() const {
-        return IsAlive() && dynamic_cast<U*>(_ptr) != nullptr;
+        return IsAlive() && dynamic_cast<U*>(_obj) != nullptr;
     }
 
     /// Equality as the engine defines it: a destroyed object equals none.
@@ -139,21 +152,27 @@ public:
     bool operator==(const Ref<U>& other) const {
         const bool a = IsAlive(), b = other.IsAlive();
         if (!a || !b) return a == b;
-        return static_cast<const Object*>(_ptr) == static_cast<const Object*>(other.Raw());
+        return _obj == other.RawObject();
     }
     bool operator==(std::nullptr_t) const { return !IsAlive(); }
 
 private:
     template <class U>
     friend class Ref;
+    friend class Object;
     T* _ptr = nullptr;
+    Object* _obj = nullptr;
     std::weak_ptr<Object> _life;
 };
 
-/// A handle to `object` of its own type.
+/// A handle to `object` (an engine object, possibly seen through an interface it implements).
 template <class T>
 Ref<T> RefTo(T* object) {
-    return Ref<T>(object);
+    Ref<T> out;
+    if (!object) return out;
+    Object* base = dynamic_cast<Object*>(object);
+    if (!base) return out;
+    return Ref<Object>(base).template As<T>();
 }
 
 template <class T, class... A>
@@ -180,6 +199,6 @@ std::vector<Ref<T>> Object::FindObjectsOfType() {
 template <class T>
 struct std::hash<engine::Ref<T>> {
     size_t operator()(const engine::Ref<T>& ref) const noexcept {
-        return std::hash<const void*>()(static_cast<const void*>(ref.Raw()));
+        return std::hash<const void*>()(static_cast<const void*>(ref.RawObject()));
     }
 };

@@ -1,0 +1,72 @@
+#include "app/runner_options.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+float ParseFloat(const std::string& name, const std::string& text) {
+    size_t used = 0;
+    float value = 0;
+    try {
+        value = std::stof(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || !(value > 0.0f))
+        throw std::invalid_argument(name + " needs a positive number, got '" + text + "'");
+    return value;
+}
+
+long ParseInt(const std::string& name, const std::string& text, long min) {
+    size_t used = 0;
+    long value = 0;
+    try {
+        value = std::stol(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || value < min)
+        throw std::invalid_argument(name + " needs a whole number of at least " + std::to_string(min) +
+                                    ", got '" + text + "'");
+    return value;
+}
+
+}  // namespace
+
+const char* RunnerUsage() {
+    return "usage: game [--frames N] [--seconds S] [--frame-time S] [--data-dir PATH] [--seed N]\n"
+           "  Runs the game headless and prints what happens.\n"
+           "  --frames N       frames to run (default 120)\n"
+           "  --seconds S      run until S seconds of game time have passed\n"
+           "  --frame-time S   length of one frame in seconds (default 1/60)\n"
+           "  --data-dir PATH  persistent data folder (saves go here)\n"
+           "  --seed N         seed of the random generator (default 1)\n";
+}
+
+RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
+    RunnerOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--frames") {
+            options.frames = static_cast<int>(ParseInt(arg, value(), 0));
+        } else if (arg == "--seconds") {
+            options.seconds = ParseFloat(arg, value());
+        } else if (arg == "--frame-time") {
+            options.frameTime = ParseFloat(arg, value());
+        } else if (arg == "--data-dir") {
+            options.dataDir = value();
+        } else if (arg == "--seed") {
+            options.seed = static_cast<int32_t>(ParseInt(arg, value(), -2147483648L));
+        } else {
+            throw std::invalid_argument("unknown option '" + arg + "'");
+        }
+    }
+    return options;
+}

@@ -1,0 +1,18 @@
+// Command-line options of the game runner.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct RunnerOptions {
+    int frames = 120;             // frames to run (ignored when seconds is set)
+    std::optional<float> seconds; // run until this much game time has passed
+    float frameTime = 1.0f / 60.0f;
+    std::string dataDir;          // persistent data folder; empty = the default
+    int32_t seed = 1;
+    bool help = false;
+};
+
+/// Parses argv; throws std::invalid_argument with a readable message on bad input.
+RunnerOptions ParseRunnerOptions(int argc, const char* const* argv);
+const char* RunnerUsage();

@@ -1,0 +1,129 @@
+#include "engine/core/game_object.h"
+
+#include <algorithm>
+
+#include "engine/core/detail/lifecycle.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+
+GameObject::GameObject() { SetName("New Game Object"); }
+
+GameObject::~GameObject() = default;
+
+Ref<GameObject> GameObject::Create(const std::string& name) {
+    Ref<GameObject> go = Object::Create<GameObject>();
+    go->SetName(name);
+    Scene& scene = SceneManager::GetActiveScene();
+    go->_scene = &scene;
+    scene.AddRoot(go.Get());
+    go->AddComponent<Transform>();
+    return go;
+}
+
+Ref<GameObject> GameObject::Find(const std::string& name) {
+    for (const auto& go : Object::FindObjectsOfType<GameObject>())
+        if (go->ActiveInHierarchy() && go->Name() == name) return go;
+    return {};
+}
+
+Ref<GameObject> GameObject::FindWithTag(const std::string& tag) {
+    for (const auto& go : Object::FindObjectsOfType<GameObject>())
+        if (go->ActiveInHierarchy() && go->_tag == tag) return go;
+    return {};
+}
+
+std::vector<Ref<GameObject>> GameObject::FindGameObjectsWithTag(const std::string& tag) {
+    std::vector<Ref<GameObject>> out;
+    for (const auto& go : Object::FindObjectsOfType<GameObject>())
+        if (go->ActiveInHierarchy() && go->_tag == tag) out.push_back(go);
+    return out;
+}
+
+Ref<Transform> GameObject::GetTransform() const {
+    return _transform ? Ref<Transform>(_transform) : Ref<Transform>();
+}
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const GameObject* go = this; go; go = detail::ParentObject(*go))
+        if (!go->_activeSelf) return false;
+    return !IsDestroyed();
+}
+
+void GameObject::SetActive(bool active) {
+    if (_activeSelf == active) return;
+    const bool was = ActiveInHierarchy();
+    _activeSelf = active;
+    const bool now = ActiveInHierarchy();
+    if (was == now) return;
+    if (now) {
+        Lifecycle::Activate(*this);
+    } else {
+        Lifecycle::Deactivate(*this);
+    }
+}
+
+void GameObject::SetLayer(int32_t layer) {
+    if (layer < 0 || layer > 31)
+        throw ArgumentException("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+    _layer = layer;
+}
+
+void GameObject::Attach(Component* component) {
+    component->_gameObject = this;
+    _components.push_back(component);
+    if (auto* transform = dynamic_cast<Transform*>(component); transform && !_transform)
+        _transform = transform;
+    if (ActiveInHierarchy()) {
+        component->_awake = true;
+        component->EngineAwake();
+        if (!component->IsDestroyed()) Lifecycle::Refresh(*component);
+    }
+}
+
+void GameObject::Detach(Component* component) {
+    auto it = std::find(_components.begin(), _components.end(), component);
+    if (it != _components.end()) _components.erase(it);
+    if (_transform == component) _transform = nullptr;
+}
+
+void GameObject::OnObjectDestroy() {
+    // Children go first, then this object's components; the Transform stays until the end so
+    // that callbacks can still read the hierarchy.
+    if (_transform) {
+        for (Transform* child : std::vector<Transform*>(_transform->ChildrenRaw())) {
+            if (GameObject* go = child->Owner()) Object::DestroyImmediate(Ref<Object>(go));
+        }
+    }
+    for (Component* c : std::vector<Component*>(_components)) {
+        if (c != _transform) Object::DestroyImmediate(Ref<Object>(c));
+    }
+    if (_transform) {
+        _transform->DetachFromParent();
+        Object::DestroyImmediate(Ref<Object>(_transform));
+    }
+    if (_scene) _scene->RemoveRoot(this);
+    _scene = nullptr;
+}
+
+namespace detail {
+
+std::vector<GameObject*> ChildObjects(const GameObject& go) {
+    std::vector<GameObject*> out;
+    if (const Transform* t = go.TransformRaw()) {
+        out.reserve(t->ChildrenRaw().size());
+        for (Transform* child : t->ChildrenRaw())
+            if (child->Owner()) out.push_back(child->Owner());
+    }
+    return out;
+}
+
+GameObject* ParentObject(const GameObject& go) {
+    const Transform* t = go.TransformRaw();
+    return t && t->ParentRaw() ? t->ParentRaw()->Owner() : nullptr;
+}
+
+}  // namespace detail
+
+}  // namespace engine
