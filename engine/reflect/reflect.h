@@ -132,6 +132,11 @@ struct IsDictionary<Dictionary<K, V, H, Q>> : std::true_type {
     using Value = V;
 };
 
+template <class T>
+struct IsInterfaceRef : std::false_type {};
+template <class T>
+struct IsInterfaceRef<Ref<T>> : std::bool_constant<!std::is_base_of_v<Object, T>> {};
+
 /// Types registered at start-up (builtin_types.cpp) rather than by a block.
 struct External {
     const char* name = nullptr;
@@ -343,14 +348,18 @@ struct TypeAccess {
             ops.create = [](void* slot) {
                 *static_cast<Any*>(slot) = Any(std::make_shared<PlainObject>());
             };
+        } else if constexpr (IsInterfaceRef<S>::value) {
+            // A handle seen through an interface: stored as an interface (tag 0).
+            type._kind = TypeKind::Interface;
+            RecordFields<typename IsRef<S>::Element>(type);
+            type._serializable = false;
         } else if constexpr (IsRef<S>::value) {
             using T = typename IsRef<S>::Element;
-            static_assert(std::is_base_of_v<Object, T>, "engine::Ref<T> needs T derived from Object");
             type._kind = TypeKind::EngineObject;
             RecordFields<T>(type);
             RecordBase<T>(type);
             if constexpr (std::is_same_v<T, Object>) type._name = "Object";
-            ops.getObject = [](const void* slot) { return Ref<Object>(*static_cast<const S*>(slot)); };
+            ops.getObject = [](const void* slot) { return static_cast<const S*>(slot)->AsObject(); };
             ops.setObject = [](void* slot, const Ref<Object>& value) {
                 Ref<T> typed = value.template As<T>();
                 *static_cast<S*>(slot) = typed;
