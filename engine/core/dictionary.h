@@ -1,7 +1,9 @@
 // engine::Dictionary<K, V>: the standard hash dictionary of the system. Enumeration runs over the
 // entry slots in order: entries appear in insertion order, except that an entry added after a
 // removal takes the most recently freed slot. That order decides stored bytes and behaviour, so
-// it is part of the contract. It may be absent (null); copies are deep.
+// it is part of the contract. It may be absent (null); copies are deep. Adding, removing or
+// clearing entries ends every Enumerator made before; the range-for iterators are for loops that
+// change nothing.
 #pragma once
 #include <concepts>
 #include <cstdint>
@@ -82,6 +84,7 @@ public:
         slot.next = _freeList;
         _freeList = i;
         ++_freeCount;
+        ++_version;
         return true;
     }
     void Clear() {
@@ -90,6 +93,7 @@ public:
         _count = 0;
         _freeCount = 0;
         _freeList = -1;
+        ++_version;
     }
 
     class Iterator {
@@ -113,6 +117,45 @@ public:
     };
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, _count); }
+
+    /// The standard enumerator, before the first entry: MoveNext, then Current. Once an entry is
+    /// added or removed (or the dictionary cleared), every step raises InvalidOperationException.
+    class Enumerator {
+    public:
+        explicit Enumerator(const Dictionary* d) : _d(d), _version(d->_version) {}
+        /// Steps to the next entry; false at the end.
+        bool MoveNext() {
+            CheckVersion();
+            while (++_index < _d->_count)
+                if (_d->_slots[static_cast<size_t>(_index)].used) return true;
+            _index = _d->_count;
+            return false;
+        }
+        /// The entry stepped to; InvalidOperationException before the first step or after the end.
+        const Entry& Current() const {
+            CheckVersion();
+            if (_index < 0 || _index >= _d->_count)
+                throw InvalidOperationException(
+                    "Enumeration has either not started or has already finished.");
+            return _d->_slots[static_cast<size_t>(_index)].entry;
+        }
+        /// Back before the first entry.
+        void Reset() {
+            CheckVersion();
+            _index = -1;
+        }
+
+    private:
+        void CheckVersion() const {
+            if (_version != _d->_version)
+                throw InvalidOperationException(
+                    "Collection was modified; enumeration operation may not execute.");
+        }
+        const Dictionary* _d;
+        uint32_t _version;
+        int32_t _index = -1;
+    };
+    Enumerator GetEnumerator() const { return Enumerator(this); }
 
     /// Visits every entry in enumeration order with a writable value.
     template <class F>
@@ -173,6 +216,7 @@ private:
         const size_t b = slot.hash % _buckets.size();
         slot.next = _buckets[b];
         _buckets[b] = i;
+        ++_version;
         return i;
     }
 
@@ -198,6 +242,7 @@ private:
     int32_t _count = 0;  // slots in use or freed
     int32_t _freeCount = 0;
     int32_t _freeList = -1;
+    uint32_t _version = 0;  // changes with every added or removed entry
     bool _null = false;
 };
 

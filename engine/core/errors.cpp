@@ -13,6 +13,10 @@ void ThrowArgumentOutOfRange(const char* paramName) {
         paramName + "')");
 }
 
+void ThrowNullReference() {
+    throw NullReferenceException("Object reference not set to an instance of an object.");
+}
+
 }  // namespace engine
 
 #include "engine/core/any.h"
@@ -25,8 +29,6 @@ void ThrowInvalidCast() { throw InvalidCastException("Specified cast is not vali
 
 namespace engine::detail {
 
-void ThrowNullArray() {
-    throw NullReferenceException("Object reference not set to an instance of an object.");
-}
+void ThrowNullArray() { ThrowNullReference(); }
 
 }  // namespace engine::detail

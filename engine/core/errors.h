@@ -39,6 +39,8 @@ ENGINE_DECLARE_EXCEPTION(ObjectDisposedException, InvalidOperationException);
 /// Throws the range error used by checked containers when `index` is outside [0, size).
 [[noreturn]] void ThrowIndexOutOfRange();
 [[noreturn]] void ThrowArgumentOutOfRange(const char* paramName);
+/// Throws NullReferenceException with the standard message, for a use of a none reference.
+[[noreturn]] void ThrowNullReference();
 
 /// Checks `0 <= index < size` and throws IndexOutOfRangeException otherwise.
 inline void CheckIndex(long long index, long long size) {

@@ -7,18 +7,9 @@
 #include <utility>
 
 #include "engine/core/array.h"
+#include "engine/core/errors.h"
 #include "engine/reflect/reflect.h"
-
-/// Reverses elements index .. index + length - 1 of `arr` in place.
-struct CollectionExtensions {
-    template <class A>
-    static void Reverse(A& arr, int32_t index, int32_t length) {
-        for (int32_t i = 0; i < length / 2; ++i) {
-            using std::swap;
-            swap(arr[index + i], arr[index + length - 1 - i]);
-        }
-    }
-};
+#include "foundation/containers/collection_extensions.h"
 
 template <class T>
 class ExposedList {
@@ -26,6 +17,11 @@ public:
     /// The backing array; its length is the capacity. Slots at and beyond the count may hold
     /// stale items after the Fast operations.
     engine::Array<T> array;
+
+protected:
+    int32_t _count = 0;
+
+public:
     /// Free for the owner's use; no list operation touches it.
     float lastSweepTime = 0.0f;
 
@@ -46,17 +42,22 @@ public:
 
     int32_t Count() const { return _count; }
 
+    // Removals on an empty list, and indices outside the backing array, are range errors
+    // (IndexOutOfRangeException) raised before anything changes.
+
     /// Swap-removal: returns the item at `index`; the last live item takes its slot.
     T RemoveFast(int32_t index) {
         T item = array[index];
+        T& last = array[_count - 1];
         --_count;
-        array[index] = array[_count];
-        array[_count] = T{};
+        if (index != _count) array[index] = std::move(last);
+        last = T{};
         return item;
     }
     /// Order-keeping removal of the item at `index`.
     void RemoveAt(int32_t index) {
-        array[index];  // range check before anything changes
+        (void)array[index];
+        (void)array[_count - 1];
         --_count;
         for (int32_t i = index; i < _count; ++i) array[i] = std::move(array[i + 1]);
         array[_count] = T{};
@@ -70,20 +71,24 @@ public:
     }
     /// Removes and returns the last live item, leaving it in its slot.
     T RemoveLastFast() {
+        const T& item = array[_count - 1];
         --_count;
-        return array[_count];
+        return item;
     }
     T& Last() { return array[_count - 1]; }
     const T& Last() const { return array[_count - 1]; }
 
-    /// Sets the count, growing first when `count` exceeds the capacity; clears nothing.
+    /// Sets the count, growing first when `count` exceeds the capacity; clears nothing. A
+    /// negative count is an argument-out-of-range error.
     void SetCountFast(int32_t count) {
+        if (count < 0) engine::ThrowArgumentOutOfRange("count");
         if (count > array.Length()) IncreaseCount(count);
         _count = count;
     }
     /// Sets the count, growing first when `count` is at least the capacity; slots that fall out
-    /// of use are cleared.
+    /// of use are cleared. A negative count is an argument-out-of-range error.
     void SetCount(int32_t count) {
+        if (count < 0) engine::ThrowArgumentOutOfRange("count");
         if (count >= array.Length()) IncreaseCount(count);
         while (_count > count) {
             --_count;
@@ -91,16 +96,9 @@ public:
         }
         _count = count;
     }
-    void Add(const T& item) {
-        if (_count == array.Length()) IncreaseCount(_count + 1);
-        array[_count] = item;
-        ++_count;
-    }
-    void Add(T&& item) {
-        if (_count == array.Length()) IncreaseCount(_count + 1);
-        array[_count] = std::move(item);
-        ++_count;
-    }
+    /// Appends `item`, growing when full; the item may be one of this list's own slots.
+    void Add(const T& item) { Append(item); }
+    void Add(T&& item) { Append(std::move(item)); }
     /// Reserves the next slot without writing it and returns its index.
     int32_t AddFast() {
         if (_count == array.Length()) IncreaseCount(_count + 1);
@@ -130,8 +128,10 @@ public:
     const T* end() const { return array.Data() + _count; }
 
 protected:
-    /// Replaces the backing array with one of `capacity` slots, keeping the first count items.
+    /// Replaces the backing array with one of `capacity` slots, keeping the first count items;
+    /// a capacity below the count is an argument-out-of-range error.
     void SetCapacity(int32_t capacity) {
+        if (capacity < _count) engine::ThrowArgumentOutOfRange("capacity");
         engine::Array<T> next(capacity);
         for (int32_t i = 0; i < _count; ++i) next[i] = std::move(array[i]);
         array = std::move(next);
@@ -143,7 +143,18 @@ protected:
         SetCapacity(std::max(candidate, count));
     }
 
-    int32_t _count = 0;
+private:
+    template <class U>
+    void Append(U&& item) {
+        if (_count == array.Length()) {
+            T held(std::forward<U>(item));  // `item` may live in the array about to be replaced
+            IncreaseCount(_count + 1);
+            array[_count] = std::move(held);
+        } else {
+            array[_count] = std::forward<U>(item);
+        }
+        ++_count;
+    }
 
     REFLECT_UNMARKED(ExposedList, array, lastSweepTime, SERIALIZED_PROTECTED(_count))
 };

@@ -86,10 +86,6 @@ TEST(ExposedList, ReverseAndIndexOfLookOnlyAtLiveItems) {
     list.Add(2);
     EXPECT_EQ(list.IndexOf(2), 1);
     EXPECT_EQ(list.IndexOf(9), -1);
-
-    int arr[] = {1, 2, 3, 4, 5};
-    CollectionExtensions::Reverse(arr, 1, 3);
-    EXPECT_EQ(std::vector<int>(arr, arr + 5), (std::vector<int>{1, 4, 3, 2, 5}));
 }
 
 TEST(ExposedList, ClearReleasesReferencesAndClearFastKeepsThem) {
@@ -107,7 +103,49 @@ TEST(ExposedList, IndicesOutsideTheBackingArrayAreRangeErrors) {
     ExposedList<int> list;
     EXPECT_THROW(list.Swap(-1, 0), engine::IndexOutOfRangeException);
     EXPECT_THROW(list.RemoveAt(4), engine::IndexOutOfRangeException);
-    EXPECT_THROW(list.RemoveLast(), engine::IndexOutOfRangeException) << "empty list";
-    EXPECT_EQ(list.Count(), 0) << "a refused removal changes nothing";
     EXPECT_NO_THROW(list.Swap(2, 3)) << "stale slots inside the array are addressable";
+}
+
+TEST(ExposedList, RefusedRemovalsAndCountsChangeNothing) {
+    struct Probe : ExposedList<int> {
+        using ExposedList<int>::SetCapacity;
+    };
+    const struct {
+        const char* name;
+        void (*op)(Probe&);
+    } removals[] = {
+        {"RemoveFast", [](Probe& l) { l.RemoveFast(0); }},
+        {"RemoveAt", [](Probe& l) { l.RemoveAt(0); }},
+        {"RemoveLast", [](Probe& l) { l.RemoveLast(); }},
+        {"RemoveLastFast", [](Probe& l) { l.RemoveLastFast(); }},
+        {"Last", [](Probe& l) { (void)l.Last(); }},
+    };
+    for (const auto& r : removals) {
+        Probe empty;
+        EXPECT_THROW(r.op(empty), engine::IndexOutOfRangeException) << r.name;
+        EXPECT_EQ(empty.Count(), 0) << r.name;
+        empty.Add(7);
+        EXPECT_EQ(empty.array[0], 7) << r.name << ": the list still works";
+    }
+
+    Probe list;
+    for (int i : {1, 2, 3}) list.Add(i);
+    EXPECT_THROW(list.SetCount(-1), engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(list.SetCountFast(-1), engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(list.SetCapacity(2), engine::ArgumentOutOfRangeException);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(Slots(list), (std::vector<int>{1, 2, 3, 0}));
+}
+
+TEST(ExposedList, AddingAnItemOfItsOwnFullArrayKeepsIt) {
+    const std::string item(40, 'a');  // long enough to live on the heap
+    ExposedList<std::string> copied(1);
+    copied.Add(item);
+    copied.Add(copied.array[0]);
+    EXPECT_EQ(Slots(copied), (std::vector<std::string>{item, item}));
+
+    ExposedList<std::string> moved(1);
+    moved.Add(item);
+    moved.Add(std::move(moved.array[0]));
+    EXPECT_EQ(moved.array[1], item);
 }
