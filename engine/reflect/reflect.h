@@ -497,7 +497,8 @@ const Type& TypeOf() {
 
 #define ENGINE_REFLECT_BLOCK(Self_, Base_, IsValue_, IsMarked_, ...)                            \
     friend struct ::engine::detail::TypeAccess;                                                 \
-    friend constexpr ::engine::detail::ReflectInfo<Self_, Base_, IsValue_, IsMarked_>           \
+    [[maybe_unused]] friend constexpr ::engine::detail::ReflectInfo<Self_, Base_, IsValue_,      \
+                                                                    IsMarked_>                  \
     EngineReflectInfo(                                                                          \
         ::engine::detail::Exact<Self_>*) {                                                      \
         return {};                                                                              \

@@ -419,3 +419,70 @@ TEST(TaggedFormat, NestingIsBounded) {
     }
     EXPECT_EQ(Write(Read<std::shared_ptr<Node>>(Write(shallow))), Write(shallow));
 }
+
+#include "engine/math/math.h"
+
+namespace format_test {
+
+struct Shapes {
+    engine::Vector3 position;
+    engine::Vector2Int cell;
+    engine::Color32 tint;
+    engine::Quaternion rotation;
+    engine::Matrix4x4 matrix;
+    engine::Pose pose;
+    engine::GradientColorKey colorKey;
+    engine::GradientAlphaKey alphaKey;
+    REFLECT_STRUCT(Shapes, position, cell, tint, rotation, matrix, pose, colorKey, alphaKey)
+};
+
+std::vector<std::string> StoredNames(const engine::Type& type) {
+    std::vector<std::string> names;
+    for (const auto& f : *type.StoredFields()) names.push_back(f.field->Name());
+    return names;
+}
+
+}  // namespace format_test
+
+TEST(TaggedFormat, EngineValueTypesHaveTheirStoredFields) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(StoredNames(engine::TypeOf<engine::Vector2>()), (V{"x", "y"}));
+    EXPECT_EQ(StoredNames(engine::TypeOf<engine::Vector4>()), (V{"x", "y", "z", "w"}));
+    EXPECT_EQ(StoredNames(engine::TypeOf<engine::Quaternion>()), (V{"x", "y", "z", "w"}));
+    EXPECT_EQ(StoredNames(engine::TypeOf<engine::Matrix4x4>()),
+              (V{"m00", "m10", "m20", "m30", "m01", "m11", "m21", "m31", "m02", "m12", "m22",
+                 "m32", "m03", "m13", "m23", "m33"}));
+    EXPECT_EQ(StoredNames(engine::TypeOf<engine::Color>()), (V{"r", "g", "b", "a"}));
+    EXPECT_EQ(StoredNames(engine::TypeOf<engine::GradientColorKey>()), (V{"color", "time"}));
+    EXPECT_EQ(StoredNames(engine::TypeOf<engine::GradientAlphaKey>()), (V{"alpha", "time"}));
+    EXPECT_EQ(StoredNames(engine::TypeOf<engine::Pose>()), (V{"position", "rotation"}));
+    EXPECT_TRUE(StoredNames(engine::TypeOf<engine::Vector3Int>()).empty());
+    EXPECT_NE(engine::TypeOf<engine::Vector3Int>().FindField("z"), nullptr);
+
+    EXPECT_EQ(Write(engine::Vector3{1.0f, 0.0f, 0.0f}),
+              (Bytes{0x14, 0x03, 0x01, 'x', 0x05, 0, 0, 0x80, 0x3F, 0x01, 'y', 0x05, 0, 0, 0, 0,
+                     0x01, 'z', 0x05, 0, 0, 0, 0}));
+    EXPECT_EQ(Write(engine::Vector2Int{3, 4}), (Bytes{0x14, 0x00}));
+    EXPECT_EQ(Write(engine::Color32{1, 2, 3, 4}),
+              (Bytes{0x14, 0x04, 0x01, 'r', 0x01, 1, 0x01, 'g', 0x01, 2, 0x01, 'b', 0x01, 3, 0x01,
+                     'a', 0x01, 4}));
+
+    Shapes shapes;
+    shapes.position = {1, 2, 3};
+    shapes.cell = {5, 6};
+    shapes.tint = {9, 8, 7, 6};
+    shapes.rotation = {0, 0, 0, 1};
+    shapes.matrix.m32 = 7;
+    shapes.pose.position = {4, 4, 4};
+    shapes.colorKey.color = {0.5f, 0, 0, 1};
+    shapes.alphaKey.time = 0.25f;
+    const Shapes read = Read<Shapes>(Write(shapes));
+    EXPECT_EQ(read.position, shapes.position);
+    EXPECT_EQ(read.cell, engine::Vector2Int());  // the integer vectors read back as zero
+    EXPECT_EQ(read.tint.b, 7);
+    EXPECT_EQ(read.rotation.w, 1.0f);
+    EXPECT_EQ(read.matrix.m32, 7.0f);
+    EXPECT_EQ(read.pose.position, shapes.pose.position);
+    EXPECT_EQ(read.colorKey.color.r, 0.5f);
+    EXPECT_EQ(read.alphaKey.time, 0.25f);
+}
