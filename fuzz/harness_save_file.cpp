@@ -1,14 +1,12 @@
 // The save file's read path: the input becomes the save file (and, by the first byte, its
 // backup). Whatever the bytes, opening gives a record, readiness follows on the next tick, and a
 // save of that record reads back equal.
-#include <unistd.h>
-
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "engine/files/files.h"
+#include "engine/files/temporary_folder.h"
 #include "foundation/serialization/base_game_progress.h"
 #include "foundation/serialization/binary_object_data.h"
 #include "foundation/serialization/game_progress_data.h"
@@ -45,27 +43,12 @@ public:
     int ready = 0;
 };
 
-// A fresh folder for this process, removed when it ends.
-struct TempFolder {
-    std::filesystem::path path;
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
+// A fresh folder for this process (in memory when there is such a file system: every input
+// saves, and flushes, twice), removed when it ends.
 const std::filesystem::path& Folder() {
-    static const TempFolder folder{[] {
-        // A memory file system when there is one: every input saves, and flushes, twice.
-        char name[] = "/dev/shm/save_fuzz_XXXXXX";
-        if (!::mkdtemp(name)) {
-            std::strcpy(name, "/tmp/save_fuzz_XXXXXX");
-            if (!::mkdtemp(name)) std::abort();
-        }
-        engine::Files::SetPersistentDataPath(name);
-        return std::filesystem::path(name);
-    }()};
-    return folder.path;
+    static const engine::TemporaryPersistentFolder folder(
+        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp", "save_fuzz");
+    return folder.Path();
 }
 
 void Put(const std::filesystem::path& file, const uint8_t* data, size_t size) {

@@ -140,7 +140,6 @@ struct IsInterfaceRef<Ref<T>> : std::bool_constant<!std::is_base_of_v<Object, T>
 /// Types registered at start-up (builtin_types.cpp) rather than by a block.
 struct External {
     const char* name = nullptr;
-    bool isValue = true;
     void (*describe)(Type& type) = nullptr;
 };
 const External* FindExternal(const std::type_info& type);
@@ -148,7 +147,7 @@ void AddExternal(const std::type_info& type, External external);
 template <class T>
 void RegisterExternal(const char* name, void (*describe)(TypeBuilder<T>&)) {
     static void (*fn)(TypeBuilder<T>&) = describe;
-    AddExternal(typeid(T), External{name, true, [](Type& type) {
+    AddExternal(typeid(T), External{name, [](Type& type) {
                                         TypeBuilder<T> builder(type);
                                         fn(builder);
                                     }});

@@ -188,13 +188,7 @@ void BinarySerializer::WriteValue(const Type& type, const void* slot, const Form
         case TypeKind::List: {
             const engine::SlotOps& ops = type.Slot();
             const int32_t count = ops.count(slot);
-            if (count < 0) {
-                WriteByte(kTagNone);
-                return;
-            }
-            if (depth >= kMaxDepth) ThrowTooDeepToWrite();
-            WriteByte(kTagList);
-            Write7BitEncodedInt(count);
+            if (!BeginContainer(kTagList, count, depth)) return;
             const Type& element = *type.ElementType();
             void* container = const_cast<void*>(slot);
             for (int32_t i = 0; i < count; ++i)
@@ -204,13 +198,7 @@ void BinarySerializer::WriteValue(const Type& type, const void* slot, const Form
         case TypeKind::Dictionary: {
             const engine::SlotOps& ops = type.Slot();
             const int32_t count = ops.count(slot);
-            if (count < 0) {
-                WriteByte(kTagNone);
-                return;
-            }
-            if (depth >= kMaxDepth) ThrowTooDeepToWrite();
-            WriteByte(kTagDictionary);
-            Write7BitEncodedInt(count);
+            if (!BeginContainer(kTagDictionary, count, depth)) return;
             struct Context {
                 BinarySerializer* self;
                 const Type* type;
@@ -237,6 +225,17 @@ void BinarySerializer::WriteValue(const Type& type, const void* slot, const Form
             WriteObject(type, slot, formatter, depth);
             return;
     }
+}
+
+bool BinarySerializer::BeginContainer(uint8_t tag, int32_t count, int depth) {
+    if (count < 0) {
+        WriteByte(kTagNone);
+        return false;
+    }
+    if (depth >= kMaxDepth) ThrowTooDeepToWrite();
+    WriteByte(tag);
+    Write7BitEncodedInt(count);
+    return true;
 }
 
 void BinarySerializer::WriteObject(const Type& type, const void* slot, const Formatter& formatter,

@@ -70,6 +70,9 @@ private:
                     int depth);
     void WriteAny(const engine::Type& type, const engine::Any& value, const Formatter& formatter,
                   int depth);
+    // Writes the tag and count of a list or dictionary; an absent one (count -1) is tag 0 and
+    // answers false.
+    bool BeginContainer(uint8_t tag, int32_t count, int depth);
     void WriteObject(const engine::Type& type, const void* slot, const Formatter& formatter,
                      int depth);
 

@@ -8,22 +8,14 @@
 #include <string>
 
 #include "engine/core/errors.h"
+#include "engine/files/temporary_folder.h"
 
 namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/files_test_XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        _folder = name;
-        engine::Files::SetPersistentDataPath(_folder);
-    }
-    void TearDown() override {
-        engine::Files::SetPersistentDataPath({});
-        std::filesystem::remove_all(_folder);
-    }
-    std::filesystem::path _folder;
+    engine::TemporaryPersistentFolder _temporary{"/tmp", "files_test"};
+    const std::filesystem::path _folder = _temporary.Path();
 };
 
 std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }

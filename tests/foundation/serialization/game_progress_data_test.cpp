@@ -12,6 +12,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/files/files.h"
+#include "engine/files/temporary_folder.h"
 #include "foundation/serialization/base_game_progress.h"
 #include "foundation/serialization/binary_object_data.h"
 
@@ -49,16 +50,6 @@ int32_t CounterIn(const std::filesystem::path& file) {
 
 class SaveFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/save_test_XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        _folder = name;
-        engine::Files::SetPersistentDataPath(_folder);
-    }
-    void TearDown() override {
-        engine::Files::SetPersistentDataPath({});
-        std::filesystem::remove_all(_folder);
-    }
 
     std::filesystem::path File() const { return _folder / "Progress/data"; }
     std::filesystem::path Backup() const { return _folder / "Progress/data_bak"; }
@@ -76,7 +67,8 @@ protected:
         save.SaveValue(save.ValueUnsafe());
     }
 
-    std::filesystem::path _folder;
+    engine::TemporaryPersistentFolder _temporary{"/tmp", "save_test"};
+    const std::filesystem::path _folder = _temporary.Path();
     RoutineManager _routines;
 };
 
