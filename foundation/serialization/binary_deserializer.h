@@ -7,6 +7,10 @@
 // int."; a count or length larger than the bytes left, values nested deeper than kMaxDepth, or
 // an engine-object index without a matching side-table entry raise FormatException. After any
 // failure the reader is cleared and the error passes to the caller.
+//
+// Strings are read as their bytes. A std::string is never absent: an absent string (tag 0, or a
+// payload that is not a string) reads as "". Arrays have rank 1 only; there is no C++ form of a
+// multi-rank array, so the format's rank-2 rule never applies.
 #pragma once
 #include <cstdint>
 #include <string>
