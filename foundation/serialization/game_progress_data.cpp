@@ -96,6 +96,8 @@ bool GameProgressData<void>::ReadFile() {
 }
 
 void GameProgressData<void>::SaveValue(Any t) {
+    if (t.HasValue() && !_dataType->IsInstanceOfType(t))
+        throw engine::InvalidCastException("The record is not a '" + _dataType->Name() + "'.");
     _t = std::move(t);
     if (!(cooldown > 0.0f)) {
         WriteToDisk();

@@ -92,6 +92,13 @@ TEST_F(SaveFileTest, FirstStartIsNewAndReadyOnTheNextTick) {
     _routines.Update(0.0f);
     EXPECT_EQ(again->ValueUnsafe()->counter, 1);
     EXPECT_EQ(again->ready, std::vector<bool>{false});
+
+    // A save file gone before its readiness tick, or with a save pending, is not called.
+    auto gone = Open(5.0f);
+    Save(*gone, 2);
+    gone.reset();
+    _routines.Update(10.0f);
+    EXPECT_EQ(CounterIn(File()), 1);
 }
 
 TEST_F(SaveFileTest, EverySaveRotatesTheBackup) {
@@ -222,6 +229,10 @@ TEST_F(SaveFileTest, TheUntypedFormKeepsAnyRecordOfItsType) {
     GameProgressData<> save(_routines, engine::TypeOf<TestProgress>(), "p");
     EXPECT_TRUE(save.ValueUnsafe().Is<std::shared_ptr<BaseGameProgress>>());
     EXPECT_THROW(save.SaveValue(engine::Any(5)), engine::InvalidCastException);
+    EXPECT_THROW(save.SaveValue(std::make_shared<BaseGameProgress>()), engine::InvalidCastException);
+    EXPECT_TRUE(save.ValueUnsafe().Is<std::shared_ptr<TestProgress>>());  // unchanged
+    save.SaveValue(std::make_shared<TestProgress>());
+    EXPECT_TRUE(engine::Files::Exists(_folder / "p"));
     GameProgressData<TestProgress> typed(_routines, "p");
     EXPECT_NE(typed.ValueUnsafe(), nullptr);
 }
