@@ -387,10 +387,16 @@ struct TypeAccess {
         } else if constexpr (IsArray<S>::value || IsList<S>::value) {
             using E = typename std::conditional_t<IsArray<S>::value, IsArray<S>, IsList<S>>::Element;
             type._element = &TypeOf<E>();
+            ops.elementSize = sizeof(E);
             if constexpr (IsArray<S>::value) {
                 type._kind = TypeKind::Array;
                 type._name = type._element->Name() + "[]";
                 ops.reset = [](void* slot, int32_t count) { *static_cast<S*>(slot) = S(count); };
+                ops.resize = [](void* slot, int32_t count) -> void* {
+                    S& array = *static_cast<S*>(slot);
+                    array = S(count);
+                    return array.Data();
+                };
             } else {
                 type._kind = TypeKind::List;
                 type._name = "List<" + type._element->Name() + ">";
@@ -403,6 +409,13 @@ struct TypeAccess {
                     S& list = *static_cast<S*>(slot);
                     list.Add(E{});
                     return list.begin() + (list.Count() - 1);
+                };
+                ops.resize = [](void* slot, int32_t count) -> void* {
+                    S list(count);
+                    for (int32_t i = 0; i < count; ++i) list.Add(E{});
+                    S& target = *static_cast<S*>(slot);
+                    target = std::move(list);
+                    return target.begin();
                 };
             }
             ops.create = [](void* slot) { *static_cast<S*>(slot) = S(); };

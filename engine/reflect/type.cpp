@@ -121,13 +121,9 @@ const Field* Type::FindField(std::string_view name) const {
     return nullptr;
 }
 
-std::span<const Type* const> Type::Chain() const {
-    StoredFields();
-    return _stored.chain;
-}
-
-const std::vector<StoredField>* Type::StoredFields() const {
+void Type::BuildStored() const {
     std::call_once(_storedOnce, [this] {
+        _stored.chain.clear();
         for (const Type* t = this; t; t = t->_base) _stored.chain.push_back(t);
         if (_stored.chain.size() > kMaxChain)
             throw NotSupportedException("Type '" + _name + "' has too many base types.");
@@ -153,7 +149,7 @@ const std::vector<StoredField>* Type::StoredFields() const {
         for (size_t i = 0; i < out.size(); ++i)
             _stored.index.emplace(out[i].field->Name(), static_cast<int32_t>(i));
     });
-    return _stored.hasList ? &_stored.fields : nullptr;
+    _storedReady.store(true, std::memory_order_release);
 }
 
 int32_t Type::StoredFieldIndex(std::string_view name) const {

@@ -8,6 +8,7 @@
 // types) and interfaces; an engine::Ref<T> for engine-object types; an engine::Any for the root
 // object type. Types come from engine::TypeOf<T>() (engine/reflect/reflect.h).
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -128,6 +129,10 @@ struct SlotOps {
     void* (*element)(void* slot, int32_t index) = nullptr;
     void (*reset)(void* slot, int32_t count) = nullptr;
     void* (*append)(void* slot) = nullptr;  // lists: appends a default element
+    // Arrays and lists: a new container of `count` default elements in the slot; answers the
+    // first element (elements are `elementSize` bytes apart).
+    void* (*resize)(void* slot, int32_t count) = nullptr;
+    size_t elementSize = 0;
     // Dictionaries: visits entries in enumeration order; adds an entry moved from the two
     // slots (an existing key is an ArgumentException).
     void (*forEachEntry)(const void* slot, void* context,
@@ -181,11 +186,17 @@ public:
     /// own, then those it inherits as protected, nearest base first; each field taken once);
     /// then the public fields not marked non-serialized, this type's first and then each
     /// base's. Null when the type has no field list. Built once.
-    const std::vector<StoredField>* StoredFields() const;
+    const std::vector<StoredField>* StoredFields() const {
+        EnsureStored();
+        return _stored.hasList ? &_stored.fields : nullptr;
+    }
     /// The index in StoredFields of the field named `name`, or -1.
     int32_t StoredFieldIndex(std::string_view name) const;
     /// The chain from this type up its bases: [0] is this type.
-    std::span<const Type* const> Chain() const;
+    std::span<const Type* const> Chain() const {
+        EnsureStored();
+        return _stored.chain;
+    }
     /// `object` of this type as its base's subobject.
     void* ToBase(void* object) const { return _toBase(object); }
 
@@ -221,6 +232,10 @@ private:
 
     Type() = default;
     void Describe() const;
+    void EnsureStored() const {
+        if (!_storedReady.load(std::memory_order_acquire)) BuildStored();
+    }
+    void BuildStored() const;
 
     std::string _name;
     TypeKind _kind = TypeKind::Struct;
@@ -245,6 +260,7 @@ private:
         bool hasList = false;
     };
     mutable std::once_flag _storedOnce;
+    mutable std::atomic<bool> _storedReady{false};
     mutable Stored _stored;
 };
 

@@ -22,6 +22,27 @@ namespace {
     ThrowDamaged("values nest more than 128 levels deep.");
 }
 
+// Field names are short: compare them in two overlapping words instead of a library call.
+template <class W>
+[[gnu::always_inline]] inline bool SameEnds(const char* a, const char* b, size_t n) {
+    W a0, b0, a1, b1;
+    std::memcpy(&a0, a, sizeof(W));
+    std::memcpy(&b0, b, sizeof(W));
+    std::memcpy(&a1, a + n - sizeof(W), sizeof(W));
+    std::memcpy(&b1, b + n - sizeof(W), sizeof(W));
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
+[[gnu::always_inline]] inline bool SameName(const std::string& a, std::string_view b) {
+    const size_t n = b.size();
+    if (a.size() != n) return false;
+    if (n >= 8) return n <= 16 ? SameEnds<uint64_t>(a.data(), b.data(), n) : a == b;
+    if (n >= 4) return SameEnds<uint32_t>(a.data(), b.data(), n);
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // Truncation toward zero; not-a-number gives 0 and values out of range saturate.
 int64_t Truncate(double value) {
     if (std::isnan(value)) return 0;
@@ -132,7 +153,7 @@ int32_t BinaryDeserializer::Read7BitEncodedInt() {
 }
 
 int32_t BinaryDeserializer::ReadCount(size_t bytesPerItem) {
-    const int32_t count = Read7BitEncodedInt();
+    const int32_t count = ReadSmall();
     if (count < 0 || static_cast<size_t>(count) > (_size - _position) / bytesPerItem)
         ThrowDamaged("a count or length runs past the end of the data.");
     return count;
@@ -181,8 +202,8 @@ Any BinaryDeserializer::Convert(const Type& type, int64_t integer, double floati
     return type.IsValueType() ? type.Slot().toAny(slot.Get()) : Any();
 }
 
-bool BinaryDeserializer::ReadValue(const Type& type, void* slot, const Formatter& formatter,
-                                   int depth) {
+bool BinaryDeserializer::ReadAny(const Type& type, void* slot, const Formatter& formatter,
+                                 int depth) {
     const engine::SlotOps& ops = type.Slot();
     const uint8_t tag = ReadByte();
     switch (tag) {
@@ -247,27 +268,7 @@ bool BinaryDeserializer::ReadValue(const Type& type, void* slot, const Formatter
             ops.setDefault(slot);
             return false;
         }
-        case kTagList: {
-            const int32_t count = ReadCount(1);
-            if (depth >= kMaxDepth) ThrowTooDeepToRead();
-            if (type.Kind() == TypeKind::Array) {
-                ops.reset(slot, count);
-                const Type& element = *type.ElementType();
-                for (int32_t i = 0; i < count; ++i)
-                    ReadValue(element, ops.element(slot, i), formatter, depth + 1);
-                return true;
-            }
-            if (type.Kind() == TypeKind::List) {
-                ops.reset(slot, count);
-                const Type& element = *type.ElementType();
-                for (int32_t i = 0; i < count; ++i)
-                    ReadValue(element, ops.append(slot), formatter, depth + 1);
-                return true;
-            }
-            for (int32_t i = 0; i < count; ++i) Skip(depth + 1);
-            ops.setDefault(slot);
-            return false;
-        }
+        case kTagList: return ReadList(type, slot, formatter, depth);
         case kTagObject: return ReadRecord(type, slot, formatter, depth);
         case kTagEngineObject: {
             const int32_t index = Read7BitEncodedInt();
@@ -280,30 +281,51 @@ bool BinaryDeserializer::ReadValue(const Type& type, void* slot, const Formatter
             ops.setObject(slot, _data->targets[index]);
             return !ops.isAbsent(slot);
         }
-        case kTagDictionary: {
-            const int32_t count = ReadCount(2);
-            if (depth >= kMaxDepth) ThrowTooDeepToRead();
-            if (type.Kind() == TypeKind::Dictionary) {
-                ops.reset(slot, count);
-                const Type& keyType = *type.KeyType();
-                const Type& valueType = *type.ValueType();
-                for (int32_t i = 0; i < count; ++i) {
-                    engine::SlotBuffer key(keyType), value(valueType);
-                    const bool present = ReadValue(keyType, key.Get(), formatter, depth + 1);
-                    ReadValue(valueType, value.Get(), formatter, depth + 1);
-                    if (!keyType.IsValueType() && (!present || keyType.Slot().isAbsent(key.Get())))
-                        throw engine::ArgumentNullException("Value cannot be null. (Parameter 'key')");
-                    ops.addEntry(slot, key.Get(), value.Get());
-                }
-                return true;
-            }
-            for (int32_t i = 0; i < 2 * count; ++i) Skip(depth + 1);
-            ops.setDefault(slot);
-            return false;
-        }
+        case kTagDictionary: return ReadDictionary(type, slot, formatter, depth);
         default: ops.setDefault(slot); return false;
     }
     return type.IsValueType();
+}
+
+bool BinaryDeserializer::ReadList(const Type& type, void* slot, const Formatter& formatter,
+                                  int depth) {
+    const engine::SlotOps& ops = type.Slot();
+    const int32_t count = ReadCount(1);
+    if (depth >= kMaxDepth) ThrowTooDeepToRead();
+    if (type.Kind() == TypeKind::Array || type.Kind() == TypeKind::List) {
+        auto* element = static_cast<uint8_t*>(ops.resize(slot, count));
+        const Type& elementType = *type.ElementType();
+        for (int32_t i = 0; i < count; ++i, element += ops.elementSize)
+            ReadValue(elementType, element, formatter, depth + 1);
+        return true;
+    }
+    for (int32_t i = 0; i < count; ++i) Skip(depth + 1);
+    ops.setDefault(slot);
+    return false;
+}
+
+bool BinaryDeserializer::ReadDictionary(const Type& type, void* slot, const Formatter& formatter,
+                                        int depth) {
+    const engine::SlotOps& ops = type.Slot();
+    const int32_t count = ReadCount(2);
+    if (depth >= kMaxDepth) ThrowTooDeepToRead();
+    if (type.Kind() != TypeKind::Dictionary) {
+        for (int32_t i = 0; i < 2 * count; ++i) Skip(depth + 1);
+        ops.setDefault(slot);
+        return false;
+    }
+    ops.reset(slot, count);
+    const Type& keyType = *type.KeyType();
+    const Type& valueType = *type.ValueType();
+    for (int32_t i = 0; i < count; ++i) {
+        engine::SlotBuffer key(keyType), value(valueType);
+        const bool present = ReadValue(keyType, key.Get(), formatter, depth + 1);
+        ReadValue(valueType, value.Get(), formatter, depth + 1);
+        if (!keyType.IsValueType() && (!present || keyType.Slot().isAbsent(key.Get())))
+            throw engine::ArgumentNullException("Value cannot be null. (Parameter 'key')");
+        ops.addEntry(slot, key.Get(), value.Get());
+    }
+    return true;
 }
 
 bool BinaryDeserializer::ReadRecord(const Type& type, void* slot, const Formatter& formatter,
@@ -370,7 +392,7 @@ void BinaryDeserializer::ReadFields(const Type& type, void* target, const Format
         // Records are usually read by the type that wrote them: try the field in that place
         // before looking the name up.
         int32_t index = -1;
-        if (static_cast<size_t>(i) < known && fields[static_cast<size_t>(i)].field->Name() == name)
+        if (static_cast<size_t>(i) < known && SameName(fields[static_cast<size_t>(i)].field->Name(), name))
             index = i;
         else
             index = type.StoredFieldIndex(name);
