@@ -12,6 +12,7 @@
 // payload that is not a string) reads as "". Arrays have rank 1 only; there is no C++ form of a
 // multi-rank array, so the format's rank-2 rule never applies.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,6 +20,8 @@
 
 #include "foundation/serialization/binary_object_data.h"
 #include "foundation/serialization/binary_serialization_base.h"
+
+static_assert(std::endian::native == std::endian::little, "the reader copies payloads as they lie");
 
 class BinaryDeserializer : public BinarySerializationBase {
 public:
@@ -85,7 +88,7 @@ private:
     int32_t ReadCount(size_t bytesPerItem);
     std::string_view ReadName();
     // Reads one value into `slot`; a number or string of the declared type's own tag is read
-    // inline, everything else by ReadAny.
+    // inline (payloads are little-endian, as the host is), everything else by ReadAny.
     bool ReadValue(const engine::Type& type, void* slot, const Formatter& formatter, int depth) {
         if (_size - _position >= 9) {
             const uint8_t* p = _bytes + _position;

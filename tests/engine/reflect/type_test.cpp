@@ -118,6 +118,7 @@ TEST(TypeRegistry, KindsOfDeclaredTypes) {
         {TypeOf<Box<int32_t>>(), TypeKind::Class, "Box<int>"},
         {TypeOf<Box<Point>>(), TypeKind::Class, "Box<Point>"},
         {TypeOf<IThing>(), TypeKind::Interface, nullptr},
+        {TypeOf<engine::Ref<IThing>>(), TypeKind::Interface, nullptr},
         {TypeOf<Asset>(), TypeKind::EngineObject, "Asset"},
         {TypeOf<engine::Object>(), TypeKind::EngineObject, "Object"},
     };
