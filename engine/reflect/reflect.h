@@ -15,12 +15,14 @@
 // REFLECT(T, fields...) registers a class (a reference type, held by std::shared_ptr<T>, or an
 // engine object, held by engine::Ref<T>) without a registered base; REFLECT_DERIVED(T, Base,
 // fields...) one with a base; REFLECT_STRUCT(T, fields...) a value type; REFLECT_UNMARKED(T,
-// fields...) a class not marked serializable whose fields its derived classes store. A field is named
-// plainly when public, or wrapped: SERIALIZED(x) (non-public, marked for serialization),
-// SERIALIZED_PROTECTED(x) (protected, marked; derived levels inherit it), NONSERIALIZED(x)
-// (public, kept out of storage), PRIVATE(x) (non-public, not stored: known to the registry
-// only). List each kind in declaration order. The block reaches private fields, works in class
-// templates (each instantiation registers on first use) and may name no field at all.
+// fields...) a class not marked serializable whose fields its derived classes store. A field
+// is named plainly when public, or wrapped: SERIALIZED(x) (non-public, marked for
+// serialization), SERIALIZED_PROTECTED(x) (protected, marked; derived levels inherit it),
+// NONSERIALIZED(x) (public, kept out of storage), PRIVATE(x) (non-public, not stored: known to
+// the registry only). List each kind in declaration order. The block may stand in any access
+// section (it changes none), reaches private fields, works in class templates (each
+// instantiation registers on first use) and may name no field at all. Registered records and
+// field types need a constructor without arguments.
 // Enumerations register with REFLECT_ENUM(E, values...) after the enumeration at namespace
 // scope, or REFLECT_MEMBER_ENUM(E, values...) in the class that declares E. Containers,
 // primitives and strings need no registration. Types that cannot carry a block are registered
