@@ -413,11 +413,10 @@ struct TypeAccess {
                     return list.begin() + (list.Count() - 1);
                 };
                 ops.resize = [](void* slot, int32_t count) -> void* {
-                    S list(count);
+                    S& list = *static_cast<S*>(slot);
+                    list = S(count);
                     for (int32_t i = 0; i < count; ++i) list.Add(E{});
-                    S& target = *static_cast<S*>(slot);
-                    target = std::move(list);
-                    return target.begin();
+                    return list.begin();
                 };
             }
             ops.create = [](void* slot) { *static_cast<S*>(slot) = S(); };
