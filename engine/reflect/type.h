@@ -212,7 +212,8 @@ public:
     /// A new instance boxed in its slot form (std::shared_ptr<T> for classes, the value for
     /// value types and containers). Throws InvalidOperationException when it cannot be made.
     Any CreateInstance() const;
-    /// The type registered under `name`, or null.
+    /// The type registered under `name`, or null. Classes with a registration block are known
+    /// from start-up; class-template instantiations and containers once they have been used.
     static const Type* Find(std::string_view name);
     /// CreateInstance of the type registered under `name`; ArgumentException when none is.
     static Any CreateInstance(std::string_view name);
