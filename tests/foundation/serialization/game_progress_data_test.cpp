@@ -237,14 +237,17 @@ TEST_F(SaveFileTest, TheUntypedFormKeepsAnyRecordOfItsType) {
     EXPECT_NE(typed.ValueUnsafe(), nullptr);
 }
 
-// A child saves in a loop and is killed at random moments; after every kill the save file or
-// its backup holds a whole record of the last save or of the one before.
+// A child saves in a loop and is killed at a random moment after its first save; after every
+// kill the save file or its backup holds a whole record of the last save or of the one before.
+// A kill loses what is in flight but never what the file system has, so a memory file system
+// (where flushing is quick) shows the same, faster.
 TEST_F(SaveFileTest, KilledWhileSavingLosesAtMostTheSaveInProgress) {
+    engine::TemporaryPersistentFolder folder(
+        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp", "kill_test");
     std::mt19937 random(12345);
     constexpr int kKills = 150;
     int32_t onDisk = 0;  // the record found after the previous kill
     for (int kill = 0; kill < kKills; ++kill) {
-        int32_t reported = onDisk;
         int pipeFds[2];
         ASSERT_EQ(::pipe(pipeFds), 0);
         const pid_t child = ::fork();
@@ -263,11 +266,13 @@ TEST_F(SaveFileTest, KilledWhileSavingLosesAtMostTheSaveInProgress) {
             }
         }
         ::close(pipeFds[1]);
-        ::usleep(500 + random() % 6000);
+        int32_t reported = onDisk;
+        int32_t n;
+        if (::read(pipeFds[0], &n, sizeof(n)) == sizeof(n)) reported = n;  // the first save
+        ::usleep(random() % 2000);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        int32_t n;
         while (::read(pipeFds[0], &n, sizeof(n)) == sizeof(n)) reported = n;
         ::close(pipeFds[0]);
 
@@ -275,16 +280,12 @@ TEST_F(SaveFileTest, KilledWhileSavingLosesAtMostTheSaveInProgress) {
         ReadySave reopened(routines, GameProgressData<>::kDefaultFilePath);
         routines.Update(0.0f);
         const int32_t found = reopened.ValueUnsafe()->counter;
-        onDisk = found;
-        if (reported == 0) {
-            EXPECT_LE(found, 1) << "kill " << kill;
-            continue;
-        }
         EXPECT_EQ(reopened.ready, std::vector<bool>{false}) << "kill " << kill;
         // The save reported last, or the one started after it.
         EXPECT_TRUE(found == reported || found == reported + 1)
             << "kill " << kill << ": found " << found << ", last reported " << reported;
         EXPECT_EQ(reopened.ValueUnsafe()->padding.size(), 3000u);
+        onDisk = found;
     }
-    EXPECT_GT(onDisk, kKills / 4);  // the children got to save between the kills
+    EXPECT_GE(onDisk, kKills);  // every child saved at least once
 }
