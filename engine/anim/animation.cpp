@@ -11,20 +11,11 @@
 namespace engine {
 
 struct AnimationSystem {
-    static TickList<Animation>& List() {
-        static TickList<Animation> list;
-        return list;
-    }
     static void Tick() {
         const float dt = Time::DeltaTime();
-        List().ForEach([dt](Animation& a) {
+        TickListOf<Animation>().ForEach([dt](Animation& a) {
             if (a.IsLive()) a.Advance(dt);
         });
-    }
-    static void Join(Animation* animation) {
-        static const bool added = (PlayerLoop::AddSystem(LoopPhase::Animators, &Tick, 1), true);
-        (void)added;
-        List().Add(animation);
     }
 };
 
@@ -33,6 +24,11 @@ float AnimationState::Length() const { return _clip ? _clip->Length() : 0.0f; }
 float AnimationState::NormalizedTime() const {
     const float length = Length();
     return length > 0.0f ? _time / length : 0.0f;
+}
+
+void AnimationState::SetEnabled(bool enabled) {
+    _enabled = enabled;
+    if (enabled && _queued) _queued->waiting = false;
 }
 
 void AnimationState::SetWeight(float weight) {
@@ -53,9 +49,11 @@ void StopState(AnimationState& state) {
 
 }  // namespace
 
-Animation::Animation() { AnimationSystem::Join(this); }
+Animation::Animation() {
+    TickListOf<Animation>().Add(this, LoopPhase::Animators, &AnimationSystem::Tick, 1);
+}
 
-Animation::~Animation() { AnimationSystem::List().Remove(this); }
+Animation::~Animation() { TickListOf<Animation>().Remove(this); }
 
 void Animation::SetClip(const Ref<AnimationClip>& clip) {
     _clip = clip;
@@ -68,7 +66,8 @@ void Animation::AddClip(const Ref<AnimationClip>& clip, const std::string& newNa
         return;
     }
     if (!clip->Legacy()) {
-        Debug::LogError("The AnimationClip '" + clip->Name() + "' used by the Animation component '" + Name() +
+        Debug::LogError("The AnimationClip '" + clip->Name() +
+                        "' used by the Animation component '" + Name() +
                         "' must be marked as Legacy.");
         return;
     }
@@ -89,12 +88,13 @@ void Animation::RemoveClip(const std::string& name) {
 }
 
 void Animation::RemoveClip(const Ref<AnimationClip>& clip) {
-    std::erase_if(_states, [&](const std::shared_ptr<AnimationState>& s) { return s->_clip == clip; });
+    std::erase_if(_states,
+                  [&](const std::shared_ptr<AnimationState>& s) { return s->_clip == clip; });
 }
 
 int32_t Animation::GetClipCount() const {
-    return static_cast<int32_t>(std::count_if(_states.begin(), _states.end(),
-                                              [](const auto& s) { return !s->_queued; }));
+    return static_cast<int32_t>(
+        std::count_if(_states.begin(), _states.end(), [](const auto& s) { return !s->_queued; }));
 }
 
 Ref<AnimationClip> Animation::GetClip(const std::string& name) const {
@@ -102,7 +102,9 @@ Ref<AnimationClip> Animation::GetClip(const std::string& name) const {
     return state ? state->_clip : Ref<AnimationClip>();
 }
 
-std::shared_ptr<AnimationState> Animation::operator[](const std::string& name) const { return Find(name); }
+std::shared_ptr<AnimationState> Animation::operator[](const std::string& name) const {
+    return Find(name);
+}
 
 std::shared_ptr<AnimationState> Animation::Find(const std::string& name) const {
     for (const auto& s : _states)
@@ -113,7 +115,8 @@ std::shared_ptr<AnimationState> Animation::Find(const std::string& name) const {
 std::shared_ptr<AnimationState> Animation::FindOrLog(const std::string& name) const {
     auto state = Find(name);
     if (!state)
-        Debug::LogError("The animation state " + name + " could not be played because it could not be found.");
+        Debug::LogError("The animation state " + name +
+                        " could not be played because it could not be found.");
     return state;
 }
 
@@ -185,8 +188,8 @@ void Animation::Blend(const std::string& name, float targetWeight, float fadeLen
     state->_fadeRate = std::abs(targetWeight - state->_weight) / fadeLength;
 }
 
-std::shared_ptr<AnimationState> Animation::Enqueue(const std::string& name, float fadeLength, QueueMode queue,
-                                                   PlayMode mode) {
+std::shared_ptr<AnimationState> Animation::Enqueue(const std::string& name, float fadeLength,
+                                                   QueueMode queue, PlayMode mode) {
     auto source = FindOrLog(name);
     if (!source) return nullptr;
     auto copy = std::make_shared<AnimationState>();
@@ -209,12 +212,14 @@ std::shared_ptr<AnimationState> Animation::Enqueue(const std::string& name, floa
     return copy;
 }
 
-std::shared_ptr<AnimationState> Animation::PlayQueued(const std::string& name, QueueMode queue, PlayMode mode) {
+std::shared_ptr<AnimationState> Animation::PlayQueued(const std::string& name, QueueMode queue,
+                                                      PlayMode mode) {
     return Enqueue(name, 0.0f, queue, mode);
 }
 
-std::shared_ptr<AnimationState> Animation::CrossFadeQueued(const std::string& name, float fadeLength,
-                                                           QueueMode queue, PlayMode mode) {
+std::shared_ptr<AnimationState> Animation::CrossFadeQueued(const std::string& name,
+                                                           float fadeLength, QueueMode queue,
+                                                           PlayMode mode) {
     return Enqueue(name, fadeLength, queue, mode);
 }
 
@@ -255,7 +260,8 @@ void Animation::EngineEnable() {
 
 engine::WrapMode Animation::EffectiveWrapMode(const AnimationState& state) const {
     if (state._wrapMode != engine::WrapMode::Default) return state._wrapMode;
-    if (state._clip && state._clip->WrapMode() != engine::WrapMode::Default) return state._clip->WrapMode();
+    if (state._clip && state._clip->WrapMode() != engine::WrapMode::Default)
+        return state._clip->WrapMode();
     if (_wrapMode != engine::WrapMode::Default) return _wrapMode;
     return engine::WrapMode::Once;
 }
@@ -276,23 +282,24 @@ void Animation::StartWaitingCopies() {
 }
 
 void Animation::DropStoppedCopies() {
-    std::erase_if(_states, [](const auto& s) { return s->_queued && !s->_queued->waiting && !s->_enabled; });
+    std::erase_if(_states,
+                  [](const auto& s) { return s->_queued && !s->_queued->waiting && !s->_enabled; });
 }
 
 void Animation::Advance(float deltaTime) {
-    // Hold the states: a clip removed meanwhile must not pull a state out from under the pass.
-    const std::vector<std::shared_ptr<AnimationState>> states = _states;
-    for (const auto& s : states) {
+    // Nothing here calls out of the component, so the list stays as it is during the passes.
+    for (const auto& s : _states) {
         if (!s->_enabled) continue;
         s->_time += deltaTime * s->_speed;
         const float length = s->Length();
         const engine::WrapMode mode = EffectiveWrapMode(*s);
         if (mode == engine::WrapMode::Once) {
-            const bool ended = (s->_speed > 0.0f && s->_time >= length) || (s->_speed < 0.0f && s->_time <= 0.0f);
+            const bool ended =
+                (s->_speed > 0.0f && s->_time >= length) || (s->_speed < 0.0f && s->_time <= 0.0f);
             if (ended) StopState(*s);
         }
     }
-    for (const auto& s : states) {
+    for (const auto& s : _states) {
         if (!s->_fading) continue;
         const float step = s->_fadeRate * deltaTime;
         if (std::abs(s->_fadeTarget - s->_weight) <= step) {

@@ -51,9 +51,10 @@ public:
     /// Blend weight; setting it ends a fade that runs on this state.
     float Weight() const { return _weight; }
     void SetWeight(float weight);
-    /// Whether the state plays. Enabling plays it from its present time and weight.
+    /// Whether the state plays. Enabling plays it from its present time and weight (a queued
+    /// copy then no longer waits).
     bool Enabled() const { return _enabled; }
-    void SetEnabled(bool enabled) { _enabled = enabled; }
+    void SetEnabled(bool enabled);
     /// Default takes the clip's wrap mode, then the component's, then Once.
     engine::WrapMode WrapMode() const { return _wrapMode; }
     void SetWrapMode(engine::WrapMode mode) { _wrapMode = mode; }
@@ -127,16 +128,19 @@ public:
     bool Play(const std::string& name, PlayMode mode = PlayMode::StopSameLayer);
     /// Fades state `name` in to weight 1 over `fadeLength` seconds while the others (as `mode`
     /// says) fade out and stop once at 0. A fade of 0 or less is Play.
-    void CrossFade(const std::string& name, float fadeLength = 0.3f, PlayMode mode = PlayMode::StopSameLayer);
+    void CrossFade(const std::string& name, float fadeLength = 0.3f,
+                   PlayMode mode = PlayMode::StopSameLayer);
     /// Moves state `name`'s weight to `targetWeight` over `fadeLength` seconds and plays it; the
     /// other states are left alone.
     void Blend(const std::string& name, float targetWeight = 1.0f, float fadeLength = 0.3f);
     /// Queues a copy of state `name` (named "<name> - Queued Clone") that plays when `queue`
     /// allows and then goes away once it stops; null, with a logged error, without the state.
-    std::shared_ptr<AnimationState> PlayQueued(const std::string& name, QueueMode queue = QueueMode::CompleteOthers,
+    std::shared_ptr<AnimationState> PlayQueued(const std::string& name,
+                                               QueueMode queue = QueueMode::CompleteOthers,
                                                PlayMode mode = PlayMode::StopSameLayer);
     /// PlayQueued whose copy cross-fades in over `fadeLength` when it starts.
-    std::shared_ptr<AnimationState> CrossFadeQueued(const std::string& name, float fadeLength = 0.3f,
+    std::shared_ptr<AnimationState> CrossFadeQueued(const std::string& name,
+                                                    float fadeLength = 0.3f,
                                                     QueueMode queue = QueueMode::CompleteOthers,
                                                     PlayMode mode = PlayMode::StopSameLayer);
     /// Stops and rewinds every state and drops every queued copy.
@@ -163,8 +167,10 @@ private:
     std::shared_ptr<AnimationState> FindOrLog(const std::string& name) const;
     void PlayState(AnimationState& state, PlayMode mode);
     void CrossFadeState(AnimationState& state, float fadeLength, PlayMode mode);
-    std::shared_ptr<AnimationState> Enqueue(const std::string& name, float fadeLength, QueueMode queue, PlayMode mode);
-    /// Stops the states that `mode` names as the others of `state`.
+    std::shared_ptr<AnimationState> Enqueue(const std::string& name, float fadeLength,
+                                            QueueMode queue, PlayMode mode);
+    /// Calls `f` on the states that `mode` counts as the others of `state` (waiting queued
+    /// copies aside).
     template <class F>
     void ForOthers(const AnimationState& state, PlayMode mode, F&& f);
     engine::WrapMode EffectiveWrapMode(const AnimationState& state) const;

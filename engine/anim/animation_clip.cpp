@@ -16,22 +16,21 @@ Ref<AnimationClip> AnimationClip::Create(const std::string& name, float length) 
 
 void AnimationClip::SetLength(float seconds) {
     if (!std::isfinite(seconds) || seconds < 0.0f)
-        throw ArgumentException("A clip's length must be a finite number of seconds, not negative.");
+        throw ArgumentException(
+            "A clip's length must be a finite number of seconds, not negative.");
     _length = seconds;
 }
 
 void AnimationClip::SetFrameRate(float fps) {
-    if (!std::isfinite(fps) || fps <= 0.0f) throw ArgumentException("A clip's frame rate must be positive.");
+    if (!std::isfinite(fps) || fps <= 0.0f)
+        throw ArgumentException("A clip's frame rate must be positive.");
     _frameRate = fps;
 }
 
 Ref<AnimationClip> AnimationClip::FromJson(const nlohmann::json& json) {
-    JsonReader clip(json, "AnimationClip");
-    clip.ExpectObject();
-    const std::string name = clip.String("name");
-    JsonReader at(json, "AnimationClip \"" + name + "\"");
-    const float length = at.Float("length");
-    if (length < 0.0f) at.Field("length").Fail("a length cannot be negative");
+    std::string name;
+    const JsonReader at = JsonReader::Asset(json, "AnimationClip", name);
+    const float length = at.FloatAtLeast("length", 0.0f);
     const float frameRate = at.Float("frameRate", 60.0f);
     if (frameRate <= 0.0f) at.Field("frameRate").Fail("a frame rate must be positive");
     const engine::WrapMode wrapMode =

@@ -16,7 +16,8 @@ bool EarlierKey(const Keyframe& a, const Keyframe& b) { return a.time < b.time; 
 
 bool Repeats(WrapMode mode) { return mode == WrapMode::Loop || mode == WrapMode::PingPong; }
 
-AnimationCurve TwoKeys(float timeStart, float valueStart, float timeEnd, float valueEnd, float tangent) {
+AnimationCurve TwoKeys(float timeStart, float valueStart, float timeEnd, float valueEnd,
+                       float tangent) {
     if (timeStart == timeEnd) return AnimationCurve({Keyframe(timeStart, valueStart)});
     return AnimationCurve({Keyframe(timeStart, valueStart, tangent, tangent),
                            Keyframe(timeEnd, valueEnd, tangent, tangent)});
@@ -38,12 +39,15 @@ float ReadTangent(const JsonReader& key, const char* name) {
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) { SetKeys(std::move(keys)); }
 
-AnimationCurve AnimationCurve::Linear(float timeStart, float valueStart, float timeEnd, float valueEnd) {
-    const float slope = timeStart == timeEnd ? 0.0f : (valueEnd - valueStart) / (timeEnd - timeStart);
+AnimationCurve AnimationCurve::Linear(float timeStart, float valueStart, float timeEnd,
+                                      float valueEnd) {
+    const float slope =
+        timeStart == timeEnd ? 0.0f : (valueEnd - valueStart) / (timeEnd - timeStart);
     return TwoKeys(timeStart, valueStart, timeEnd, valueEnd, slope);
 }
 
-AnimationCurve AnimationCurve::EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd) {
+AnimationCurve AnimationCurve::EaseInOut(float timeStart, float valueStart, float timeEnd,
+                                         float valueEnd) {
     return TwoKeys(timeStart, valueStart, timeEnd, valueEnd, 0.0f);
 }
 

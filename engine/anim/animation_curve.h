@@ -37,7 +37,8 @@ public:
     /// the two times are equal.
     static AnimationCurve Linear(float timeStart, float valueStart, float timeEnd, float valueEnd);
     /// An S-shaped ease with flat tangents at both ends.
-    static AnimationCurve EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd);
+    static AnimationCurve EaseInOut(float timeStart, float valueStart, float timeEnd,
+                                    float valueEnd);
     /// Two keys holding `value` from timeStart to timeEnd.
     static AnimationCurve Constant(float timeStart, float timeEnd, float value);
 
@@ -73,7 +74,8 @@ public:
     /// Reads {"keys": [{"time", "value", "inTangent", "outTangent"}...], "preWrapMode",
     /// "postWrapMode"}. Tangents may be "Infinity" or "-Infinity" (steps). Bad input raises
     /// FormatException naming the place within `path`.
-    static AnimationCurve FromJson(const nlohmann::json& json, const std::string& path = "AnimationCurve");
+    static AnimationCurve FromJson(const nlohmann::json& json,
+                                   const std::string& path = "AnimationCurve");
 
     friend bool operator==(const AnimationCurve&, const AnimationCurve&) = default;
 

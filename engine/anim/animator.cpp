@@ -22,9 +22,16 @@ struct Animator::Slot {
     uint32_t enteredPass = 0;  // the layer pass in which it entered
 };
 
+struct Animator::ParameterValue {
+    float f = 0.0f;
+    int32_t i = 0;
+    bool b = false;
+};
+
 struct Animator::BehaviourSet {
     std::shared_ptr<const AnimModel> model;
-    std::vector<std::vector<std::vector<std::shared_ptr<StateMachineBehaviour>>>> perState;  // [layer][state]
+    std::vector<std::vector<std::vector<std::shared_ptr<StateMachineBehaviour>>>>
+        perState;  // [layer][state]
     std::vector<std::shared_ptr<StateMachineBehaviour>> all;
 };
 
@@ -52,12 +59,6 @@ struct LayerRuntime {
     int32_t userNameHash = 0;
 };
 
-struct ParameterValue {
-    float f = 0.0f;
-    int32_t i = 0;
-    bool b = false;
-};
-
 constexpr std::array<uint32_t, 256> MakeCrcTable() {
     std::array<uint32_t, 256> table{};
     for (uint32_t n = 0; n < 256; ++n) {
@@ -71,7 +72,9 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
 bool Compatible(ParamType actual, ParamType asked) {
-    const auto boolish = [](ParamType t) { return t == ParamType::Bool || t == ParamType::Trigger; };
+    const auto boolish = [](ParamType t) {
+        return t == ParamType::Bool || t == ParamType::Trigger;
+    };
     return actual == asked || (boolish(actual) && boolish(asked));
 }
 
@@ -97,7 +100,8 @@ struct Animator::Runtime {
     }
     bool Holds(const AnimModel::Condition& c) const {
         const ParameterValue& v = values[static_cast<size_t>(c.parameter)];
-        const bool isInt = model->parameters[static_cast<size_t>(c.parameter)].parameter.type == ParamType::Int;
+        const bool isInt =
+            model->parameters[static_cast<size_t>(c.parameter)].parameter.type == ParamType::Int;
         const float number = isInt ? static_cast<float>(v.i) : v.f;
         switch (c.mode) {
             case AnimatorConditionMode::If:
@@ -123,7 +127,8 @@ namespace {
 bool ExitTimeReached(bool loop, float exitTime, float before, float after) {
     if (loop && exitTime < 1.0f) {
         if (!(after > before)) return false;
-        const float cycle = std::floor(after - exitTime);  // the last cycle whose exit point is reached
+        const float cycle =
+            std::floor(after - exitTime);  // the last cycle whose exit point is reached
         return cycle >= 0.0f && cycle + exitTime > before;
     }
     return after >= exitTime;
@@ -132,28 +137,17 @@ bool ExitTimeReached(bool loop, float exitTime, float before, float after) {
 }  // namespace
 
 struct AnimatorSystem {
-    static TickList<Animator>& List() {
-        static TickList<Animator> list;
-        return list;
-    }
     static void Tick(bool physics) {
-        List().ForEach([physics](Animator& a) {
+        TickListOf<Animator>().ForEach([physics](Animator& a) {
             if (!a.IsLive()) return;
             const AnimatorUpdateMode mode = a._updateMode;
             if ((mode == AnimatorUpdateMode::AnimatePhysics) != physics) return;
-            a.Update(mode == AnimatorUpdateMode::UnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
+            a.Update(mode == AnimatorUpdateMode::UnscaledTime ? Time::UnscaledDeltaTime()
+                                                              : Time::DeltaTime());
         });
     }
-    static void Join(Animator* animator) {
-        static const bool added = [] {
-            PlayerLoop::AddSystem(LoopPhase::Animators, [] { Tick(false); }, 0);
-            // Animators that follow physics run before the physics step of each fixed step.
-            PlayerLoop::AddSystem(LoopPhase::FixedPhysics3D, [] { Tick(true); }, -100);
-            return true;
-        }();
-        (void)added;
-        List().Add(animator);
-    }
+    static void TickFrame() { Tick(false); }
+    static void TickPhysics() { Tick(true); }
 };
 
 // ---- hashes and state information
@@ -169,7 +163,9 @@ bool AnimatorStateInfo::IsName(std::string_view name) const {
     return hash == _fullPathHash || hash == _shortNameHash;
 }
 
-bool AnimatorStateInfo::IsTag(std::string_view tag) const { return Animator::StringToHash(tag) == _tagHash; }
+bool AnimatorStateInfo::IsTag(std::string_view tag) const {
+    return Animator::StringToHash(tag) == _tagHash;
+}
 
 AnimatorStateInfo Animator::InfoOf(const Runtime& rt, size_t layer, const Slot& slot) const {
     AnimatorStateInfo info;
@@ -188,9 +184,15 @@ AnimatorStateInfo Animator::InfoOf(const Runtime& rt, size_t layer, const Slot& 
 
 // ---- life
 
-Animator::Animator() { AnimatorSystem::Join(this); }
+Animator::Animator() {
+    // Animators that follow physics run before the physics step of each fixed step.
+    static const int physics =
+        PlayerLoop::AddSystem(LoopPhase::FixedPhysics3D, &AnimatorSystem::TickPhysics, -100);
+    (void)physics;
+    TickListOf<Animator>().Add(this, LoopPhase::Animators, &AnimatorSystem::TickFrame);
+}
 
-Animator::~Animator() { AnimatorSystem::List().Remove(this); }
+Animator::~Animator() { TickListOf<Animator>().Remove(this); }
 
 void Animator::SetRuntimeAnimatorController(const Ref<RuntimeAnimatorController>& controller) {
     _controller = controller;
@@ -279,7 +281,8 @@ int32_t Animator::FindParameter(int32_t id, std::string_view name, ParamType typ
     return p;
 }
 
-void Animator::SetParameter(int32_t id, std::string_view name, ParamType type, float f, int32_t i, bool b) {
+void Animator::SetParameter(int32_t id, std::string_view name, ParamType type, float f, int32_t i,
+                            bool b) {
     const int32_t p = FindParameter(id, name, type);
     if (p < 0) return;
     ParameterValue& v = _runtime->values[static_cast<size_t>(p)];
@@ -297,42 +300,50 @@ void Animator::SetParameter(int32_t id, std::string_view name, ParamType type, f
     }
 }
 
+const Animator::ParameterValue* Animator::ValueOf(int32_t id, std::string_view name,
+                                                  ParamType type) const {
+    const int32_t p = FindParameter(id, name, type);
+    return p < 0 ? nullptr : &_runtime->values[static_cast<size_t>(p)];
+}
+
+namespace {
+template <class V>
+const V& Read(const V* value) {
+    static const V none{};
+    return value ? *value : none;
+}
+}  // namespace
+
 void Animator::SetFloat(std::string_view name, float value) {
     SetParameter(StringToHash(name), name, ParamType::Float, value, 0, false);
 }
-void Animator::SetFloat(int32_t id, float value) { SetParameter(id, {}, ParamType::Float, value, 0, false); }
+void Animator::SetFloat(int32_t id, float value) {
+    SetParameter(id, {}, ParamType::Float, value, 0, false);
+}
 float Animator::GetFloat(std::string_view name) const {
-    const int32_t p = FindParameter(StringToHash(name), name, ParamType::Float);
-    return p < 0 ? 0.0f : _runtime->values[static_cast<size_t>(p)].f;
+    return Read(ValueOf(StringToHash(name), name, ParamType::Float)).f;
 }
-float Animator::GetFloat(int32_t id) const {
-    const int32_t p = FindParameter(id, {}, ParamType::Float);
-    return p < 0 ? 0.0f : _runtime->values[static_cast<size_t>(p)].f;
-}
+float Animator::GetFloat(int32_t id) const { return Read(ValueOf(id, {}, ParamType::Float)).f; }
 void Animator::SetInteger(std::string_view name, int32_t value) {
     SetParameter(StringToHash(name), name, ParamType::Int, 0.0f, value, false);
 }
-void Animator::SetInteger(int32_t id, int32_t value) { SetParameter(id, {}, ParamType::Int, 0.0f, value, false); }
+void Animator::SetInteger(int32_t id, int32_t value) {
+    SetParameter(id, {}, ParamType::Int, 0.0f, value, false);
+}
 int32_t Animator::GetInteger(std::string_view name) const {
-    const int32_t p = FindParameter(StringToHash(name), name, ParamType::Int);
-    return p < 0 ? 0 : _runtime->values[static_cast<size_t>(p)].i;
+    return Read(ValueOf(StringToHash(name), name, ParamType::Int)).i;
 }
-int32_t Animator::GetInteger(int32_t id) const {
-    const int32_t p = FindParameter(id, {}, ParamType::Int);
-    return p < 0 ? 0 : _runtime->values[static_cast<size_t>(p)].i;
-}
+int32_t Animator::GetInteger(int32_t id) const { return Read(ValueOf(id, {}, ParamType::Int)).i; }
 void Animator::SetBool(std::string_view name, bool value) {
     SetParameter(StringToHash(name), name, ParamType::Bool, 0.0f, 0, value);
 }
-void Animator::SetBool(int32_t id, bool value) { SetParameter(id, {}, ParamType::Bool, 0.0f, 0, value); }
+void Animator::SetBool(int32_t id, bool value) {
+    SetParameter(id, {}, ParamType::Bool, 0.0f, 0, value);
+}
 bool Animator::GetBool(std::string_view name) const {
-    const int32_t p = FindParameter(StringToHash(name), name, ParamType::Bool);
-    return p >= 0 && _runtime->values[static_cast<size_t>(p)].b;
+    return Read(ValueOf(StringToHash(name), name, ParamType::Bool)).b;
 }
-bool Animator::GetBool(int32_t id) const {
-    const int32_t p = FindParameter(id, {}, ParamType::Bool);
-    return p >= 0 && _runtime->values[static_cast<size_t>(p)].b;
-}
+bool Animator::GetBool(int32_t id) const { return Read(ValueOf(id, {}, ParamType::Bool)).b; }
 void Animator::SetTrigger(std::string_view name) {
     SetParameter(StringToHash(name), name, ParamType::Trigger, 0.0f, 0, true);
 }
@@ -340,7 +351,9 @@ void Animator::SetTrigger(int32_t id) { SetParameter(id, {}, ParamType::Trigger,
 void Animator::ResetTrigger(std::string_view name) {
     SetParameter(StringToHash(name), name, ParamType::Trigger, 0.0f, 0, false);
 }
-void Animator::ResetTrigger(int32_t id) { SetParameter(id, {}, ParamType::Trigger, 0.0f, 0, false); }
+void Animator::ResetTrigger(int32_t id) {
+    SetParameter(id, {}, ParamType::Trigger, 0.0f, 0, false);
+}
 
 std::vector<AnimatorControllerParameter> Animator::Parameters() const {
     std::vector<AnimatorControllerParameter> out;
@@ -355,7 +368,9 @@ int32_t Animator::ParameterCount() const {
 
 // ---- layers
 
-int32_t Animator::LayerCount() const { return _runtime ? static_cast<int32_t>(_runtime->layers.size()) : 0; }
+int32_t Animator::LayerCount() const {
+    return _runtime ? static_cast<int32_t>(_runtime->layers.size()) : 0;
+}
 
 bool Animator::CheckLayer(int32_t layerIndex) const {
     if (!_runtime) return false;
@@ -367,7 +382,8 @@ bool Animator::CheckLayer(int32_t layerIndex) const {
 }
 
 std::string Animator::GetLayerName(int32_t layerIndex) const {
-    return CheckLayer(layerIndex) ? _runtime->model->layers[static_cast<size_t>(layerIndex)].name : std::string();
+    return CheckLayer(layerIndex) ? _runtime->model->layers[static_cast<size_t>(layerIndex)].name
+                                  : std::string();
 }
 
 int32_t Animator::GetLayerIndex(std::string_view layerName) const {
@@ -385,7 +401,8 @@ void Animator::SetLayerWeight(int32_t layerIndex, float weight) {
 }
 
 bool Animator::HasState(int32_t layerIndex, int32_t stateId) const {
-    return CheckLayer(layerIndex) && _runtime->model->FindState(static_cast<size_t>(layerIndex), stateId) >= 0;
+    return CheckLayer(layerIndex) &&
+           _runtime->model->FindState(static_cast<size_t>(layerIndex), stateId) >= 0;
 }
 
 // ---- requests
@@ -412,8 +429,9 @@ bool Animator::FindTarget(int32_t stateHash, int32_t& layer, int32_t& state) con
     return false;
 }
 
-void Animator::Request(int32_t stateHash, int32_t layer, bool crossFade, float time, bool timeInSeconds,
-                       float duration, bool durationFixed, float transitionTime) {
+void Animator::Request(int32_t stateHash, int32_t layer, bool crossFade, float time,
+                       bool timeInSeconds, float duration, bool durationFixed,
+                       float transitionTime) {
     int32_t state = -1;
     if (!FindTarget(stateHash, layer, state)) return;
     LayerRuntime& l = _runtime->layers[static_cast<size_t>(layer)];
@@ -439,23 +457,26 @@ void Animator::PlayInFixedTime(std::string_view stateName, int32_t layer, float 
 void Animator::PlayInFixedTime(int32_t stateNameHash, int32_t layer, float fixedTime) {
     Request(stateNameHash, layer, false, fixedTime, true, 0.0f, false, 0.0f);
 }
-void Animator::CrossFade(std::string_view stateName, float normalizedTransitionDuration, int32_t layer,
-                         float normalizedTimeOffset, float normalizedTransitionTime) {
+void Animator::CrossFade(std::string_view stateName, float normalizedTransitionDuration,
+                         int32_t layer, float normalizedTimeOffset,
+                         float normalizedTransitionTime) {
     CrossFade(StringToHash(stateName), normalizedTransitionDuration, layer, normalizedTimeOffset,
               normalizedTransitionTime);
 }
 void Animator::CrossFade(int32_t stateHashName, float normalizedTransitionDuration, int32_t layer,
                          float normalizedTimeOffset, float normalizedTransitionTime) {
-    Request(stateHashName, layer, true, normalizedTimeOffset, false, normalizedTransitionDuration, false,
-            normalizedTransitionTime);
+    Request(stateHashName, layer, true, normalizedTimeOffset, false, normalizedTransitionDuration,
+            false, normalizedTransitionTime);
 }
-void Animator::CrossFadeInFixedTime(std::string_view stateName, float fixedTransitionDuration, int32_t layer,
-                                    float fixedTimeOffset, float normalizedTransitionTime) {
+void Animator::CrossFadeInFixedTime(std::string_view stateName, float fixedTransitionDuration,
+                                    int32_t layer, float fixedTimeOffset,
+                                    float normalizedTransitionTime) {
     CrossFadeInFixedTime(StringToHash(stateName), fixedTransitionDuration, layer, fixedTimeOffset,
                          normalizedTransitionTime);
 }
-void Animator::CrossFadeInFixedTime(int32_t stateHashName, float fixedTransitionDuration, int32_t layer,
-                                    float fixedTimeOffset, float normalizedTransitionTime) {
+void Animator::CrossFadeInFixedTime(int32_t stateHashName, float fixedTransitionDuration,
+                                    int32_t layer, float fixedTimeOffset,
+                                    float normalizedTransitionTime) {
     Request(stateHashName, layer, true, fixedTimeOffset, true, fixedTransitionDuration, true,
             normalizedTransitionTime);
 }
@@ -464,12 +485,15 @@ void Animator::CrossFadeInFixedTime(int32_t stateHashName, float fixedTransition
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int32_t layerIndex) const {
     if (!CheckLayer(layerIndex)) return {};
-    return InfoOf(*_runtime, static_cast<size_t>(layerIndex), _runtime->current[static_cast<size_t>(layerIndex)]);
+    return InfoOf(*_runtime, static_cast<size_t>(layerIndex),
+                  _runtime->current[static_cast<size_t>(layerIndex)]);
 }
 
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int32_t layerIndex) const {
-    if (!CheckLayer(layerIndex) || !_runtime->layers[static_cast<size_t>(layerIndex)].inTransition) return {};
-    return InfoOf(*_runtime, static_cast<size_t>(layerIndex), _runtime->next[static_cast<size_t>(layerIndex)]);
+    if (!CheckLayer(layerIndex) || !_runtime->layers[static_cast<size_t>(layerIndex)].inTransition)
+        return {};
+    return InfoOf(*_runtime, static_cast<size_t>(layerIndex),
+                  _runtime->next[static_cast<size_t>(layerIndex)]);
 }
 
 bool Animator::IsInTransition(int32_t layerIndex) const {
@@ -485,7 +509,8 @@ AnimatorTransitionInfo Animator::GetAnimatorTransitionInfo(int32_t layerIndex) c
     const AnimModel::Layer& layer = _runtime->model->layers[li];
     const AnimModel::State& from = layer.states[static_cast<size_t>(_runtime->current[li].state)];
     const AnimModel::State& to = layer.states[static_cast<size_t>(_runtime->next[li].state)];
-    info._fullPathHash = StringToHash(layer.name + "." + from.name + " -> " + layer.name + "." + to.name);
+    info._fullPathHash =
+        StringToHash(layer.name + "." + from.name + " -> " + layer.name + "." + to.name);
     info._nameHash = StringToHash(from.name + " -> " + to.name);
     info._userNameHash = l.userNameHash;
     info._durationUnit = l.unit;
@@ -506,8 +531,8 @@ void Animator::Update(float deltaTime) {
         if (UpdateLayer(rt, li, step) == Flow::Stop) return;
 }
 
-Animator::Flow Animator::Fire(const std::shared_ptr<Runtime>& rt, size_t layer, uint32_t pass, int32_t state,
-                              const AnimatorStateInfo& info, Callback kind) {
+Animator::Flow Animator::Fire(const std::shared_ptr<Runtime>& rt, size_t layer, uint32_t pass,
+                              int32_t state, const AnimatorStateInfo& info, Callback kind) {
     const auto& list = rt->behaviours->perState[layer][static_cast<size_t>(state)];
     const int32_t layerIndex = static_cast<int32_t>(layer);
     for (const auto& behaviour : list) {
@@ -538,8 +563,8 @@ Animator::Flow Animator::UpdateLayer(const std::shared_ptr<Runtime>& rt, size_t 
     if (!rt->current[li].entered) {
         rt->current[li].entered = true;
         rt->current[li].enteredPass = pass;
-        if ((flow = Fire(rt, li, pass, rt->current[li].state, InfoOf(*rt, li, rt->current[li]), Callback::Enter)) !=
-            Flow::Go)
+        if ((flow = Fire(rt, li, pass, rt->current[li].state, InfoOf(*rt, li, rt->current[li]),
+                         Callback::Enter)) != Flow::Go)
             return flow;
     }
     if (rt->layers[li].hasRequest && (flow = ApplyRequest(rt, li, pass)) != Flow::Go) return flow;
@@ -563,27 +588,34 @@ Animator::Flow Animator::UpdateLayer(const std::shared_ptr<Runtime>& rt, size_t 
             l.progress = 0.0f;
             before = nextBefore;
             after = current.normalizedTime;
-            if ((flow = Fire(rt, li, pass, source.state, InfoOf(*rt, li, source), Callback::Exit)) != Flow::Go)
+            if ((flow = Fire(rt, li, pass, source.state, InfoOf(*rt, li, source),
+                             Callback::Exit)) != Flow::Go)
                 return flow;
         }
     }
 
-    if (!rt->layers[li].inTransition && (flow = TakeTransition(rt, li, pass, before, after)) != Flow::Go)
+    if (!rt->layers[li].inTransition &&
+        (flow = TakeTransition(rt, li, pass, before, after)) != Flow::Go)
         return flow;
 
     // Updates of the states that play and did not enter in this update.
     if (rt->current[li].enteredPass != pass) {
         const Slot slot = rt->current[li];
-        if ((flow = Fire(rt, li, pass, slot.state, InfoOf(*rt, li, slot), Callback::Update)) != Flow::Go) return flow;
+        if ((flow = Fire(rt, li, pass, slot.state, InfoOf(*rt, li, slot), Callback::Update)) !=
+            Flow::Go)
+            return flow;
     }
     if (rt->layers[li].inTransition && rt->next[li].enteredPass != pass) {
         const Slot slot = rt->next[li];
-        if ((flow = Fire(rt, li, pass, slot.state, InfoOf(*rt, li, slot), Callback::Update)) != Flow::Go) return flow;
+        if ((flow = Fire(rt, li, pass, slot.state, InfoOf(*rt, li, slot), Callback::Update)) !=
+            Flow::Go)
+            return flow;
     }
     return Flow::Go;
 }
 
-Animator::Flow Animator::ApplyRequest(const std::shared_ptr<Runtime>& rt, size_t li, uint32_t pass) {
+Animator::Flow Animator::ApplyRequest(const std::shared_ptr<Runtime>& rt, size_t li,
+                                      uint32_t pass) {
     LayerRuntime& l = rt->layers[li];
     l.hasRequest = false;
     const int32_t target = l.requestState;
@@ -597,7 +629,9 @@ Animator::Flow Animator::ApplyRequest(const std::shared_ptr<Runtime>& rt, size_t
         start /= state.length > 0.0f ? state.length : 1.0f;
     }
     const float seconds =
-        !l.requestCrossFade ? 0.0f : (l.requestDurationFixed ? l.requestDuration : l.requestDuration * state.length);
+        !l.requestCrossFade
+            ? 0.0f
+            : (l.requestDurationFixed ? l.requestDuration : l.requestDuration * state.length);
     const Slot entering{target, start, true, pass};
     Flow flow = Flow::Go;
 
@@ -611,9 +645,11 @@ Animator::Flow Animator::ApplyRequest(const std::shared_ptr<Runtime>& rt, size_t
         l.inTransition = false;
         l.progress = 0.0f;
         if (oldCurrent.entered &&
-            (flow = Fire(rt, li, pass, oldCurrent.state, InfoOf(*rt, li, oldCurrent), Callback::Exit)) != Flow::Go)
+            (flow = Fire(rt, li, pass, oldCurrent.state, InfoOf(*rt, li, oldCurrent),
+                         Callback::Exit)) != Flow::Go)
             return flow;
-        if (hadNext && (flow = Fire(rt, li, pass, oldNext.state, InfoOf(*rt, li, oldNext), Callback::Exit)) != Flow::Go)
+        if (hadNext && (flow = Fire(rt, li, pass, oldNext.state, InfoOf(*rt, li, oldNext),
+                                    Callback::Exit)) != Flow::Go)
             return flow;
         return Fire(rt, li, pass, entering.state, InfoOf(*rt, li, entering), Callback::Enter);
     }
@@ -632,18 +668,20 @@ Animator::Flow Animator::ApplyRequest(const std::shared_ptr<Runtime>& rt, size_t
     l.duration = l.requestDuration;
     l.anyState = false;
     l.userNameHash = 0;
-    if (leaving.entered &&
-        (flow = Fire(rt, li, pass, leaving.state, InfoOf(*rt, li, leaving), Callback::Exit)) != Flow::Go)
+    if (leaving.entered && (flow = Fire(rt, li, pass, leaving.state, InfoOf(*rt, li, leaving),
+                                        Callback::Exit)) != Flow::Go)
         return flow;
     return Fire(rt, li, pass, entering.state, InfoOf(*rt, li, entering), Callback::Enter);
 }
 
-Animator::Flow Animator::TakeTransition(const std::shared_ptr<Runtime>& rt, size_t li, uint32_t pass, float before,
-                                        float after) {
+Animator::Flow Animator::TakeTransition(const std::shared_ptr<Runtime>& rt, size_t li,
+                                        uint32_t pass, float before, float after) {
     const AnimModel::Layer& layer = rt->model->layers[li];
     const int32_t from = rt->current[li].state;
     const AnimModel::State& source = layer.states[static_cast<size_t>(from)];
-    const auto target = [&](const AnimModel::Transition& t) { return t.destination < 0 ? layer.defaultState : t.destination; };
+    const auto target = [&](const AnimModel::Transition& t) {
+        return t.destination < 0 ? layer.defaultState : t.destination;
+    };
     const auto holds = [&](const AnimModel::Transition& t) {
         for (const auto& c : t.conditions)
             if (!rt->Holds(c)) return false;
@@ -670,16 +708,19 @@ Animator::Flow Animator::TakeTransition(const std::shared_ptr<Runtime>& rt, size
     if (!taken) return Flow::Go;
 
     for (const auto& c : taken->conditions)
-        if (rt->model->parameters[static_cast<size_t>(c.parameter)].parameter.type == ParamType::Trigger)
+        if (rt->model->parameters[static_cast<size_t>(c.parameter)].parameter.type ==
+            ParamType::Trigger)
             rt->values[static_cast<size_t>(c.parameter)].b = false;
     const Slot entering{target(*taken), taken->offset, true, pass};
-    const float seconds = taken->hasFixedDuration ? taken->duration : taken->duration * source.length;
+    const float seconds =
+        taken->hasFixedDuration ? taken->duration : taken->duration * source.length;
     LayerRuntime& l = rt->layers[li];
     Flow flow = Flow::Go;
     if (!(seconds > 0.0f)) {
         const Slot leaving = rt->current[li];
         rt->current[li] = entering;
-        if ((flow = Fire(rt, li, pass, leaving.state, InfoOf(*rt, li, leaving), Callback::Exit)) != Flow::Go)
+        if ((flow = Fire(rt, li, pass, leaving.state, InfoOf(*rt, li, leaving), Callback::Exit)) !=
+            Flow::Go)
             return flow;
         return Fire(rt, li, pass, entering.state, InfoOf(*rt, li, entering), Callback::Enter);
     }

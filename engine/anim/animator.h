@@ -105,7 +105,9 @@ public:
     /// The engine's hash of a state, parameter or tag name (see the file comment).
     static int32_t StringToHash(std::string_view name);
 
-    const Ref<RuntimeAnimatorController>& GetRuntimeAnimatorController() const { return _controller; }
+    const Ref<RuntimeAnimatorController>& GetRuntimeAnimatorController() const {
+        return _controller;
+    }
     /// Binds `controller` now when the animator is enabled on an active object (every layer at
     /// its default state, parameters at their defaults), else when it next becomes so.
     void SetRuntimeAnimatorController(const Ref<RuntimeAnimatorController>& controller);
@@ -169,22 +171,26 @@ public:
     void Play(std::string_view stateName, int32_t layer = -1, float normalizedTime = kKeepTime);
     void Play(int32_t stateNameHash, int32_t layer = -1, float normalizedTime = kKeepTime);
     /// Play at `fixedTime` seconds into the state.
-    void PlayInFixedTime(std::string_view stateName, int32_t layer = -1, float fixedTime = kKeepTime);
+    void PlayInFixedTime(std::string_view stateName, int32_t layer = -1,
+                         float fixedTime = kKeepTime);
     void PlayInFixedTime(int32_t stateNameHash, int32_t layer = -1, float fixedTime = kKeepTime);
     /// Starts a transition to the state over `normalizedTransitionDuration` lengths of the
     /// destination state, the destination starting at `normalizedTimeOffset` (kKeepTime as in
     /// Play) and the transition at `normalizedTransitionTime` of its progress. A running
     /// transition is cut short: its destination becomes the source. A duration of 0 or less
     /// switches at once. Takes effect at the next update.
-    void CrossFade(std::string_view stateName, float normalizedTransitionDuration, int32_t layer = -1,
-                   float normalizedTimeOffset = kKeepTime, float normalizedTransitionTime = 0.0f);
+    void CrossFade(std::string_view stateName, float normalizedTransitionDuration,
+                   int32_t layer = -1, float normalizedTimeOffset = kKeepTime,
+                   float normalizedTransitionTime = 0.0f);
     void CrossFade(int32_t stateHashName, float normalizedTransitionDuration, int32_t layer = -1,
                    float normalizedTimeOffset = kKeepTime, float normalizedTransitionTime = 0.0f);
     /// CrossFade with the duration and the offset in seconds.
-    void CrossFadeInFixedTime(std::string_view stateName, float fixedTransitionDuration, int32_t layer = -1,
-                              float fixedTimeOffset = 0.0f, float normalizedTransitionTime = 0.0f);
-    void CrossFadeInFixedTime(int32_t stateHashName, float fixedTransitionDuration, int32_t layer = -1,
-                              float fixedTimeOffset = 0.0f, float normalizedTransitionTime = 0.0f);
+    void CrossFadeInFixedTime(std::string_view stateName, float fixedTransitionDuration,
+                              int32_t layer = -1, float fixedTimeOffset = 0.0f,
+                              float normalizedTransitionTime = 0.0f);
+    void CrossFadeInFixedTime(int32_t stateHashName, float fixedTransitionDuration,
+                              int32_t layer = -1, float fixedTimeOffset = 0.0f,
+                              float normalizedTransitionTime = 0.0f);
 
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int32_t layerIndex) const;
     /// The destination of the running transition; all 0 when none runs.
@@ -218,6 +224,7 @@ private:
     struct Runtime;
     struct Slot;
     struct BehaviourSet;
+    struct ParameterValue;
     enum class Callback { Enter, Update, Exit };
     /// How an update goes on after a callback: on, with the next layer (a nested update has
     /// just run this layer), or not at all (the animator was unbound or destroyed).
@@ -225,20 +232,27 @@ private:
 
     void Bind();
     bool FindTarget(int32_t stateHash, int32_t& layer, int32_t& state) const;
-    void Request(int32_t stateHash, int32_t layer, bool crossFade, float time, bool timeInSeconds, float duration,
-                 bool durationFixed, float transitionTime);
+    void Request(int32_t stateHash, int32_t layer, bool crossFade, float time, bool timeInSeconds,
+                 float duration, bool durationFixed, float transitionTime);
     bool CheckLayer(int32_t layerIndex) const;
     AnimatorStateInfo InfoOf(const Runtime& rt, size_t layer, const Slot& slot) const;
-    int32_t FindParameter(int32_t id, std::string_view name, AnimatorControllerParameterType type) const;
-    void SetParameter(int32_t id, std::string_view name, AnimatorControllerParameterType type, float f, int32_t i,
-                      bool b);
+    int32_t FindParameter(int32_t id, std::string_view name,
+                          AnimatorControllerParameterType type) const;
+    /// The stored value of a parameter, or null (with the warning) when it cannot be read so.
+    const ParameterValue* ValueOf(int32_t id, std::string_view name,
+                                  AnimatorControllerParameterType type) const;
+    void SetParameter(int32_t id, std::string_view name, AnimatorControllerParameterType type,
+                      float f, int32_t i, bool b);
     Flow UpdateLayer(const std::shared_ptr<Runtime>& rt, size_t layer, float deltaTime);
     Flow ApplyRequest(const std::shared_ptr<Runtime>& rt, size_t layer, uint32_t pass);
-    Flow TakeTransition(const std::shared_ptr<Runtime>& rt, size_t layer, uint32_t pass, float before, float after);
+    Flow TakeTransition(const std::shared_ptr<Runtime>& rt, size_t layer, uint32_t pass,
+                        float before, float after);
     /// Sends `kind` about `info` to the behaviours of `state`.
     Flow Fire(const std::shared_ptr<Runtime>& rt, size_t layer, uint32_t pass, int32_t state,
               const AnimatorStateInfo& info, Callback kind);
-    bool Still(const std::shared_ptr<Runtime>& rt) const { return _runtime == rt && !IsDestroyed(); }
+    bool Still(const std::shared_ptr<Runtime>& rt) const {
+        return _runtime == rt && !IsDestroyed();
+    }
 
     Ref<RuntimeAnimatorController> _controller;
     std::shared_ptr<Runtime> _runtime;

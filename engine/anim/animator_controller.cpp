@@ -33,7 +33,8 @@ bool ConditionFits(Mode mode, Type type) {
 
 void CheckNumber(float value, bool allowNegative, const std::string& what) {
     if (!std::isfinite(value) || (!allowNegative && value < 0.0f))
-        throw ArgumentException(what + " must be a finite number" + (allowNegative ? "." : ", not negative."));
+        throw ArgumentException(what + " must be a finite number" +
+                                (allowNegative ? "." : ", not negative."));
 }
 
 int32_t StateIndex(const AnimatorControllerLayer& layer, const std::string& name) {
@@ -42,24 +43,29 @@ int32_t StateIndex(const AnimatorControllerLayer& layer, const std::string& name
     return -1;
 }
 
-AnimModel::Transition CompileTransition(const AnimModel& model, const AnimatorControllerLayer& layer,
-                                    const AnimatorStateTransition& t, const std::string& where) {
+AnimModel::Transition CompileTransition(const AnimModel& model,
+                                        const AnimatorControllerLayer& layer,
+                                        const AnimatorStateTransition& t,
+                                        const std::string& where) {
     AnimModel::Transition out{};
     if (t.isExit) {
         out.destination = -1;
     } else {
         out.destination = StateIndex(layer, t.destinationState);
         if (out.destination < 0)
-            throw ArgumentException(where + ": there is no state \"" + t.destinationState + "\" in the layer.");
+            throw ArgumentException(where + ": there is no state \"" + t.destinationState +
+                                    "\" in the layer.");
     }
     if (t.conditions.empty() && !t.hasExitTime)
         throw ArgumentException(where + ": a transition needs a condition or an exit time.");
     for (const AnimatorCondition& c : t.conditions) {
         const int32_t p = model.FindParameter(Animator::StringToHash(c.parameter));
-        if (p < 0) throw ArgumentException(where + ": there is no parameter \"" + c.parameter + "\".");
+        if (p < 0)
+            throw ArgumentException(where + ": there is no parameter \"" + c.parameter + "\".");
         if (!ConditionFits(c.mode, model.parameters[static_cast<size_t>(p)].parameter.type))
-            throw ArgumentException(where + ": the condition does not fit the type of parameter \"" + c.parameter +
-                                    "\".");
+            throw ArgumentException(where +
+                                    ": the condition does not fit the type of parameter \"" +
+                                    c.parameter + "\".");
         CheckNumber(c.threshold, true, where + ": a condition's threshold");
         out.conditions.push_back({c.mode, p, c.threshold});
     }
@@ -79,7 +85,8 @@ AnimModel::Transition CompileTransition(const AnimModel& model, const AnimatorCo
 AnimModel::Layer CompileLayer(const AnimModel& model, const AnimatorControllerLayer& layer) {
     const std::string where = "layer \"" + layer.name + "\"";
     for (const auto& other : model.layers)
-        if (other.name == layer.name) throw ArgumentException(where + ": a layer of that name exists.");
+        if (other.name == layer.name)
+            throw ArgumentException(where + ": a layer of that name exists.");
     CheckNumber(layer.defaultWeight, false, where + ": the default weight");
     AnimModel::Layer out{};
     out.name = layer.name;
@@ -104,24 +111,28 @@ AnimModel::Layer CompileLayer(const AnimModel& model, const AnimatorControllerLa
         if (!s.speedParameter.empty()) {
             state.speedParameter = model.FindParameter(Animator::StringToHash(s.speedParameter));
             if (state.speedParameter < 0 ||
-                model.parameters[static_cast<size_t>(state.speedParameter)].parameter.type != Type::Float)
-                throw ArgumentException(at + ": there is no float parameter \"" + s.speedParameter + "\".");
+                model.parameters[static_cast<size_t>(state.speedParameter)].parameter.type !=
+                    Type::Float)
+                throw ArgumentException(at + ": there is no float parameter \"" + s.speedParameter +
+                                        "\".");
         }
         for (size_t t = 0; t < s.transitions.size(); ++t)
-            state.transitions.push_back(
-                CompileTransition(model, layer, s.transitions[t], at + ", transition " + std::to_string(t)));
+            state.transitions.push_back(CompileTransition(
+                model, layer, s.transitions[t], at + ", transition " + std::to_string(t)));
         state.behaviours = s.behaviours;
         out.states.push_back(std::move(state));
     }
     for (size_t t = 0; t < layer.anyStateTransitions.size(); ++t)
-        out.anyStateTransitions.push_back(CompileTransition(model, layer, layer.anyStateTransitions[t],
-                                                            where + ", any-state transition " + std::to_string(t)));
+        out.anyStateTransitions.push_back(
+            CompileTransition(model, layer, layer.anyStateTransitions[t],
+                              where + ", any-state transition " + std::to_string(t)));
     if (layer.defaultState.empty()) {
         out.defaultState = layer.states.empty() ? -1 : 0;
     } else {
         out.defaultState = StateIndex(layer, layer.defaultState);
         if (out.defaultState < 0)
-            throw ArgumentException(where + ": there is no default state \"" + layer.defaultState + "\".");
+            throw ArgumentException(where + ": there is no default state \"" + layer.defaultState +
+                                    "\".");
     }
     return out;
 }
@@ -151,7 +162,8 @@ void AnimatorController::AddParameter(const AnimatorControllerParameter& paramet
     if (parameter.name.empty()) throw ArgumentException("A parameter needs a name.");
     const int32_t hash = Animator::StringToHash(parameter.name);
     if (_model->FindParameter(hash) >= 0)
-        throw ArgumentException("Parameter \"" + parameter.name + "\": a parameter of that name (or hash) exists.");
+        throw ArgumentException("Parameter \"" + parameter.name +
+                                "\": a parameter of that name (or hash) exists.");
     CheckNumber(parameter.defaultFloat, true, "Parameter \"" + parameter.name + "\": the default");
     auto model = std::make_shared<AnimModel>(*_model);
     model->parameters.push_back({parameter, hash});
@@ -159,7 +171,8 @@ void AnimatorController::AddParameter(const AnimatorControllerParameter& paramet
     _model = std::move(model);
 }
 
-void AnimatorController::AddParameter(const std::string& name, AnimatorControllerParameterType type) {
+void AnimatorController::AddParameter(const std::string& name,
+                                      AnimatorControllerParameterType type) {
     AnimatorControllerParameter parameter;
     parameter.name = name;
     parameter.type = type;
@@ -193,7 +206,8 @@ AnimatorStateTransition ReadTransition(const JsonReader& r) {
     t.name = r.String("name", "");
     for (const JsonReader& c : r.Array("conditions")) {
         c.ExpectObject();
-        t.conditions.push_back({ReadMode(c.Field("mode")), c.String("parameter"), c.Float("threshold", 0.0f)});
+        t.conditions.push_back(
+            {ReadMode(c.Field("mode")), c.String("parameter"), c.Float("threshold", 0.0f)});
     }
     t.hasExitTime = r.Bool("hasExitTime", false);
     t.exitTime = r.Float("exitTime", t.exitTime);
@@ -234,8 +248,10 @@ AnimatorControllerParameter ReadParameter(const JsonReader& r) {
     r.ExpectObject();
     AnimatorControllerParameter p;
     p.name = r.String("name");
-    p.type = r.Field("type").AsEnum<Type>(
-        {{"Float", Type::Float}, {"Int", Type::Int}, {"Bool", Type::Bool}, {"Trigger", Type::Trigger}});
+    p.type = r.Field("type").AsEnum<Type>({{"Float", Type::Float},
+                                           {"Int", Type::Int},
+                                           {"Bool", Type::Bool},
+                                           {"Trigger", Type::Trigger}});
     switch (p.type) {
         case Type::Float:
             p.defaultFloat = r.Float("default", 0.0f);
@@ -255,10 +271,8 @@ AnimatorControllerParameter ReadParameter(const JsonReader& r) {
 
 Ref<AnimatorController> AnimatorController::FromJson(const nlohmann::json& json,
                                                      const AnimatorControllerJsonOptions& options) {
-    JsonReader root(json, "AnimatorController");
-    root.ExpectObject();
-    const std::string name = root.String("name", "");
-    JsonReader r(json, name.empty() ? root.Path() : "AnimatorController \"" + name + "\"");
+    std::string name;
+    const JsonReader r = JsonReader::Asset(json, "AnimatorController", name, false);
 
     // Everything is read and checked on a controller that nobody sees until it is complete.
     auto controller = std::make_shared<AnimatorController>();
@@ -276,7 +290,8 @@ Ref<AnimatorController> AnimatorController::FromJson(const nlohmann::json& json,
         layer.defaultWeight = l.Float("defaultWeight", 1.0f);
         layer.defaultState = l.String("defaultState", "");
         for (const JsonReader& s : l.Array("states")) layer.states.push_back(ReadState(s, options));
-        for (const JsonReader& t : l.Array("anyStateTransitions")) layer.anyStateTransitions.push_back(ReadTransition(t));
+        for (const JsonReader& t : l.Array("anyStateTransitions"))
+            layer.anyStateTransitions.push_back(ReadTransition(t));
         try {
             controller->AddLayer(layer);
         } catch (const ArgumentException& e) {

@@ -29,7 +29,14 @@ struct AnimatorControllerParameter {
 
 /// If and IfNot test a bool or a trigger; Greater and Less a float or an int; Equals and
 /// NotEqual an int.
-enum class AnimatorConditionMode { If = 1, IfNot = 2, Greater = 3, Less = 4, Equals = 6, NotEqual = 7 };
+enum class AnimatorConditionMode {
+    If = 1,
+    IfNot = 2,
+    Greater = 3,
+    Less = 4,
+    Equals = 6,
+    NotEqual = 7
+};
 
 struct AnimatorCondition {
     AnimatorConditionMode mode = AnimatorConditionMode::If;
@@ -115,7 +122,9 @@ protected:
 struct AnimatorControllerJsonOptions {
     /// Makes the behaviour described by one entry of a state's "behaviours" (`path` names the
     /// entry for error messages). Needed when some state has behaviours.
-    std::function<StateMachineBehaviourFactory(const nlohmann::json& entry, const std::string& path)> behaviour;
+    std::function<StateMachineBehaviourFactory(const nlohmann::json& entry,
+                                               const std::string& path)>
+        behaviour;
     /// Finds the asset of a reference {"$ref": key} in a state's "motion". Needed when some
     /// state has a motion.
     std::function<Ref<Object>(const std::string& key)> resolve;
@@ -147,7 +156,8 @@ public:
     /// "threshold"}], "hasExitTime", "exitTime", "hasFixedDuration", "duration", "offset",
     /// "canTransitionToSelf"}. Bad input raises FormatException naming the place; no controller
     /// is made then.
-    static Ref<AnimatorController> FromJson(const nlohmann::json& json, const AnimatorControllerJsonOptions& options = {});
+    static Ref<AnimatorController> FromJson(const nlohmann::json& json,
+                                            const AnimatorControllerJsonOptions& options = {});
 
 private:
     std::vector<AnimatorControllerParameter> _parameters;

@@ -17,13 +17,16 @@ public:
 
     /// The state starts playing: a transition into it begins, or it is played directly (the
     /// default state on the animator's first update).
-    virtual void OnStateEnter(Animator& animator, const AnimatorStateInfo& stateInfo, int32_t layerIndex) {}
+    virtual void OnStateEnter(Animator& animator, const AnimatorStateInfo& stateInfo,
+                              int32_t layerIndex) {}
     /// Each animator update while the state plays (as the current state or as the destination
     /// of a transition), from the update after its enter on.
-    virtual void OnStateUpdate(Animator& animator, const AnimatorStateInfo& stateInfo, int32_t layerIndex) {}
+    virtual void OnStateUpdate(Animator& animator, const AnimatorStateInfo& stateInfo,
+                               int32_t layerIndex) {}
     /// The state stops playing: a transition out of it ends, or another state is played
     /// directly.
-    virtual void OnStateExit(Animator& animator, const AnimatorStateInfo& stateInfo, int32_t layerIndex) {}
+    virtual void OnStateExit(Animator& animator, const AnimatorStateInfo& stateInfo,
+                             int32_t layerIndex) {}
 };
 
 /// Makes one animator's instance of a state's behaviour.

@@ -7,11 +7,14 @@
 
 namespace engine {
 
-Ref<AudioClip> AudioClip::Create(const std::string& name, float length, int32_t frequency, int32_t channels) {
+Ref<AudioClip> AudioClip::Create(const std::string& name, float length, int32_t frequency,
+                                 int32_t channels) {
     if (!std::isfinite(length) || length < 0.0f)
-        throw ArgumentException("An audio clip's length must be a finite number of seconds, not negative.");
+        throw ArgumentException(
+            "An audio clip's length must be a finite number of seconds, not negative.");
     if (frequency < 1 || channels < 1)
-        throw ArgumentException("An audio clip needs a frequency and a channel count of at least 1.");
+        throw ArgumentException(
+            "An audio clip needs a frequency and a channel count of at least 1.");
     Ref<AudioClip> clip = Object::Create<AudioClip>();
     clip->SetName(name);
     clip->_length = length;
@@ -26,16 +29,11 @@ int32_t AudioClip::Samples() const {
 }
 
 Ref<AudioClip> AudioClip::FromJson(const nlohmann::json& json) {
-    JsonReader root(json, "AudioClip");
-    root.ExpectObject();
-    const std::string name = root.String("name");
-    JsonReader r(json, "AudioClip \"" + name + "\"");
-    const float length = r.Float("length");
-    if (length < 0.0f) r.Field("length").Fail("a length cannot be negative");
-    const int32_t frequency = r.Int("frequency", 44100);
-    if (frequency < 1) r.Field("frequency").Fail("a frequency must be at least 1");
-    const int32_t channels = r.Int("channels", 1);
-    if (channels < 1) r.Field("channels").Fail("a channel count must be at least 1");
+    std::string name;
+    const JsonReader r = JsonReader::Asset(json, "AudioClip", name);
+    const float length = r.FloatAtLeast("length", 0.0f);
+    const int32_t frequency = r.IntAtLeast("frequency", 1, 44100);
+    const int32_t channels = r.IntAtLeast("channels", 1, 1);
     return Create(name, length, frequency, channels);
 }
 

@@ -35,8 +35,9 @@ Ref<AudioMixerGroup> AudioMixer::AddGroup(const std::string& path) {
     Ref<AudioMixerGroup> found;
     for (size_t end = path.find('/');; end = path.find('/', end + 1)) {
         const std::string prefix = path.substr(0, end);
-        auto it = std::find_if(_groups.begin(), _groups.end(),
-                               [&](const Ref<AudioMixerGroup>& g) { return g && g->_path == prefix; });
+        auto it = std::find_if(_groups.begin(), _groups.end(), [&](const Ref<AudioMixerGroup>& g) {
+            return g && g->_path == prefix;
+        });
         if (it != _groups.end()) {
             found = *it;
         } else {
@@ -107,10 +108,8 @@ void AudioMixer::OnObjectDestroy() {
 }
 
 Ref<AudioMixer> AudioMixer::FromJson(const nlohmann::json& json) {
-    JsonReader root(json, "AudioMixer");
-    root.ExpectObject();
-    const std::string name = root.String("name");
-    JsonReader r(json, "AudioMixer \"" + name + "\"");
+    std::string name;
+    const JsonReader r = JsonReader::Asset(json, "AudioMixer", name);
     std::vector<std::string> groups;
     for (const JsonReader& g : r.Array("groups")) {
         groups.push_back(g.AsString());

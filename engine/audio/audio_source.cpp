@@ -12,27 +12,21 @@
 namespace engine {
 
 struct AudioSystem {
-    static TickList<AudioSource>& List() {
-        static TickList<AudioSource> list;
-        return list;
-    }
     static void Tick() {
         const float dt = Time::UnscaledDeltaTime();
         const bool paused = AudioListener::Pause();
-        List().ForEach([dt, paused](AudioSource& s) {
-            if (s.IsLive() && (!paused || s._ignoreListenerPause)) s.Advance(dt * std::fabs(s._pitch));
+        TickListOf<AudioSource>().ForEach([dt, paused](AudioSource& s) {
+            if (s.IsLive() && (!paused || s._ignoreListenerPause))
+                s.Advance(dt * std::fabs(s._pitch));
         });
-    }
-    static void Join(AudioSource* source) {
-        static const bool added = (PlayerLoop::AddSystem(LoopPhase::PostLateUpdate, &Tick), true);
-        (void)added;
-        List().Add(source);
     }
 };
 
-AudioSource::AudioSource() { AudioSystem::Join(this); }
+AudioSource::AudioSource() {
+    TickListOf<AudioSource>().Add(this, LoopPhase::PostLateUpdate, &AudioSystem::Tick);
+}
 
-AudioSource::~AudioSource() { AudioSystem::List().Remove(this); }
+AudioSource::~AudioSource() { TickListOf<AudioSource>().Remove(this); }
 
 void AudioSource::SetClip(const Ref<AudioClip>& clip) {
     if (clip == _clip) return;
@@ -77,7 +71,8 @@ void AudioSource::SetTime(float seconds) {
 }
 
 int32_t AudioSource::TimeSamples() const {
-    return _clip ? static_cast<int32_t>(std::floor(static_cast<double>(_time) * _clip->Frequency())) : 0;
+    return _clip ? static_cast<int32_t>(std::floor(static_cast<double>(_time) * _clip->Frequency()))
+                 : 0;
 }
 
 void AudioSource::SetVolume(float volume) { _volume = Mathf::Clamp01(volume); }

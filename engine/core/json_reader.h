@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,13 +22,26 @@ namespace engine {
 class JsonReader {
 public:
     /// A reader of `value`, which error messages call `path`.
-    JsonReader(const nlohmann::json& value, std::string path) : _value(&value), _path(std::move(path)) {}
+    JsonReader(const nlohmann::json& value, std::string path)
+        : _value(&value), _path(std::move(path)) {}
+
+    /// A reader of the asset `json` of kind `kind`, which must be an object: its "name" is read
+    /// into `name` (required when `nameRequired`) and later places are called `kind "name"`.
+    static JsonReader Asset(const nlohmann::json& json, const std::string& kind, std::string& name,
+                            bool nameRequired = true) {
+        JsonReader root(json, kind);
+        root.ExpectObject();
+        name = nameRequired ? root.String("name") : root.String("name", "");
+        return name.empty() ? root : JsonReader(json, kind + " \"" + name + "\"");
+    }
 
     const nlohmann::json& Value() const { return *_value; }
     const std::string& Path() const { return _path; }
 
     /// Fails with "<path>: <problem>".
-    [[noreturn]] void Fail(const std::string& problem) const { throw FormatException(_path + ": " + problem); }
+    [[noreturn]] void Fail(const std::string& problem) const {
+        throw FormatException(_path + ": " + problem);
+    }
 
     /// Fails unless the value is a JSON object.
     const JsonReader& ExpectObject() const {
@@ -76,7 +90,8 @@ public:
     /// This value as a 32-bit integer.
     int32_t AsInt() const {
         if (_value->is_number_unsigned()) {
-            if (_value->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+            if (_value->get<uint64_t>() >
+                static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
                 Fail("the integer is out of range");
             return static_cast<int32_t>(_value->get<uint64_t>());
         }
@@ -97,7 +112,8 @@ public:
         for (const auto& [name, value] : names)
             if (text == name) return value;
         std::string known;
-        for (const auto& entry : names) known += (known.empty() ? "" : ", ") + std::string(entry.first);
+        for (const auto& entry : names)
+            known += (known.empty() ? "" : ", ") + std::string(entry.first);
         Fail("unknown value \"" + text + "\" (expected one of " + known + ")");
     }
 
@@ -109,15 +125,43 @@ public:
     std::string String(std::string_view key, std::string fallback) const {
         return Has(key) ? Field(key).AsString() : std::move(fallback);
     }
-    float Float(std::string_view key, float fallback) const { return Has(key) ? Field(key).AsFloat() : fallback; }
-    int32_t Int(std::string_view key, int32_t fallback) const { return Has(key) ? Field(key).AsInt() : fallback; }
-    bool Bool(std::string_view key, bool fallback) const { return Has(key) ? Field(key).AsBool() : fallback; }
+    float Float(std::string_view key, float fallback) const {
+        return Has(key) ? Field(key).AsFloat() : fallback;
+    }
+    int32_t Int(std::string_view key, int32_t fallback) const {
+        return Has(key) ? Field(key).AsInt() : fallback;
+    }
+    bool Bool(std::string_view key, bool fallback) const {
+        return Has(key) ? Field(key).AsBool() : fallback;
+    }
     template <class E>
-    E Enum(std::string_view key, E fallback, std::initializer_list<std::pair<const char*, E>> names) const {
+    E Enum(std::string_view key, E fallback,
+           std::initializer_list<std::pair<const char*, E>> names) const {
         return Has(key) ? Field(key).AsEnum(names) : fallback;
     }
 
+    /// Number fields of at least `min`.
+    float FloatAtLeast(std::string_view key, float min) const {
+        return AtLeast(key, Float(key), min);
+    }
+    float FloatAtLeast(std::string_view key, float min, float fallback) const {
+        return AtLeast(key, Float(key, fallback), min);
+    }
+    int32_t IntAtLeast(std::string_view key, int32_t min, int32_t fallback) const {
+        return AtLeast(key, Int(key, fallback), min);
+    }
+
 private:
+    template <class N>
+    N AtLeast(std::string_view key, N value, N min) const {
+        if (value < min) {
+            std::ostringstream text;
+            text << "must be at least " << min;
+            Field(key).Fail(text.str());
+        }
+        return value;
+    }
+
     std::string Child(std::string_view key) const { return _path + "." + std::string(key); }
 
     const nlohmann::json* _value;

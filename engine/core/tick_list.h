@@ -5,12 +5,24 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/player_loop.h"
+
 namespace engine {
 
 template <class T>
 class TickList {
 public:
     void Add(T* item) { _items.push_back(item); }
+
+    /// Adds `item`; the first item added this way also adds `system` to `phase` of the player
+    /// loop (with `order`), where it stays for the life of the process.
+    void Add(T* item, LoopPhase phase, void (*system)(), int order = 0) {
+        if (!_systemAdded) {
+            _systemAdded = true;
+            PlayerLoop::AddSystem(phase, system, order);
+        }
+        Add(item);
+    }
 
     /// Forgets `item` (nothing when it is not a member).
     void Remove(T* item) {
@@ -35,8 +47,8 @@ public:
     }
 
     size_t Count() const {
-        return static_cast<size_t>(std::count_if(_items.begin(), _items.end(),
-                                                 [](T* item) { return item != nullptr; }));
+        return static_cast<size_t>(
+            std::count_if(_items.begin(), _items.end(), [](T* item) { return item != nullptr; }));
     }
 
 private:
@@ -55,6 +67,15 @@ private:
     std::vector<T*> _items;
     int _passes = 0;
     bool _holes = false;
+    bool _systemAdded = false;
 };
+
+/// The one tick list of T for the process. It is never destroyed, so that members freed while
+/// the program exits can still leave it.
+template <class T>
+TickList<T>& TickListOf() {
+    static auto* list = new TickList<T>();
+    return *list;
+}
 
 }  // namespace engine

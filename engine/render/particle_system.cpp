@@ -11,27 +11,21 @@
 namespace engine {
 
 struct ParticleSystemSystem {
-    static TickList<ParticleSystem>& List() {
-        static TickList<ParticleSystem> list;
-        return list;
-    }
     static void Tick() {
-        List().ForEach([](ParticleSystem& ps) {
+        TickListOf<ParticleSystem>().ForEach([](ParticleSystem& ps) {
             if (!ps.IsLive()) return;
-            const float dt = ps._main.useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
+            const float dt =
+                ps._main.useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
             ps.Step(dt * ps._main.simulationSpeed);
         });
     }
-    static void Join(ParticleSystem* system) {
-        static const bool added = (PlayerLoop::AddSystem(LoopPhase::PostLateUpdate, &Tick), true);
-        (void)added;
-        List().Add(system);
-    }
 };
 
-ParticleSystem::ParticleSystem() { ParticleSystemSystem::Join(this); }
+ParticleSystem::ParticleSystem() {
+    TickListOf<ParticleSystem>().Add(this, LoopPhase::PostLateUpdate, &ParticleSystemSystem::Tick);
+}
 
-ParticleSystem::~ParticleSystem() { ParticleSystemSystem::List().Remove(this); }
+ParticleSystem::~ParticleSystem() { TickListOf<ParticleSystem>().Remove(this); }
 
 template <class F>
 void ParticleSystem::ForSystems(bool withChildren, F&& f) {
@@ -94,7 +88,9 @@ void ParticleSystem::Simulate(float t, bool withChildren, bool restart) {
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
-    const auto alive = [](const ParticleSystem& ps) { return ps.IsEmitting() || !ps._particles.empty(); };
+    const auto alive = [](const ParticleSystem& ps) {
+        return ps.IsEmitting() || !ps._particles.empty();
+    };
     if (!withChildren || !Owner()) return alive(*this);
     const auto systems = Owner()->GetComponentsInChildren<ParticleSystem>(true);
     return std::any_of(systems.begin(), systems.end(), [&](const auto& ps) { return alive(*ps); });
@@ -143,10 +139,12 @@ void ParticleSystem::Step(float dt) {
             }
             const float rate = _emission.rateOverTime;
             if (_emission.enabled && rate > 0.0f && end > start) {
-                const double due = static_cast<double>(_emissionDue) + static_cast<double>(rate) * (end - start);
+                const double due =
+                    static_cast<double>(_emissionDue) + static_cast<double>(rate) * (end - start);
                 const double whole = std::floor(due);
                 // Only the youngest ones can fit below the maximum.
-                const double room = static_cast<double>(std::max(_main.maxParticles - ParticleCount(), 0));
+                const double room =
+                    static_cast<double>(std::max(_main.maxParticles - ParticleCount(), 0));
                 for (double j = std::max(1.0, whole - room + 1.0); j <= whole; j += 1.0) {
                     const double emittedAt = start + (j - _emissionDue) / rate;
                     Spawn(static_cast<float>(dt - emittedAt));

@@ -12,26 +12,19 @@
 namespace engine {
 
 struct TrailSystem {
-    static TickList<TrailRenderer>& List() {
-        static TickList<TrailRenderer> list;
-        return list;
-    }
     static void Tick() {
         const float dt = Time::DeltaTime();
-        List().ForEach([dt](TrailRenderer& trail) {
+        TickListOf<TrailRenderer>().ForEach([dt](TrailRenderer& trail) {
             if (trail.IsLive()) trail.Step(dt);
         });
     }
-    static void Join(TrailRenderer* trail) {
-        static const bool added = (PlayerLoop::AddSystem(LoopPhase::PostLateUpdate, &Tick), true);
-        (void)added;
-        List().Add(trail);
-    }
 };
 
-TrailRenderer::TrailRenderer() { TrailSystem::Join(this); }
+TrailRenderer::TrailRenderer() {
+    TickListOf<TrailRenderer>().Add(this, LoopPhase::PostLateUpdate, &TrailSystem::Tick);
+}
 
-TrailRenderer::~TrailRenderer() { TrailSystem::List().Remove(this); }
+TrailRenderer::~TrailRenderer() { TickListOf<TrailRenderer>().Remove(this); }
 
 Vector3 TrailRenderer::GetPosition(int32_t index) const {
     CheckIndex(index, PositionCount());
@@ -47,7 +40,8 @@ void TrailRenderer::Step(float dt) {
     _points.erase(_points.begin(), expired);
     if (!_emitting || !Owner() || !Owner()->TransformRaw()) return;
     const Vector3 here = Owner()->TransformRaw()->Position();
-    if (_points.empty() || Vector3::Distance(here, _points.back().position) >= _minVertexDistance) AddPosition(here);
+    if (_points.empty() || Vector3::Distance(here, _points.back().position) >= _minVertexDistance)
+        AddPosition(here);
 }
 
 }  // namespace engine

@@ -12,21 +12,21 @@ void AnimationExtensions::AnimationUpdater::UpdateState(const ActionManager::Upd
     (*state)->SetTime(params.progress * (*state)->Length());
 }
 
-ActionManager::Action AnimationExtensions::CrossFadeState(const engine::Ref<engine::Animation>& animation,
-                                                          const std::string& anim, ActionManager& actionManager,
-                                                          float fadeTime) {
+ActionManager::Action AnimationExtensions::CrossFadeState(
+    const engine::Ref<engine::Animation>& animation, const std::string& anim,
+    ActionManager& actionManager, float fadeTime) {
     animation->CrossFade(anim, fadeTime);
     std::shared_ptr<engine::AnimationState> state = (*animation)[anim];
     if (!state) engine::ThrowNullReference();
     state->SetSpeed(0.0f);
     const float length = state->Length();
     return actionManager.DoTimedAction(
-        length, ActionManager::ActionUpdate::Bind(&_instance, &AnimationUpdater::UpdateState), nullptr,
-        engine::Any(std::move(state)));
+        length, ActionManager::ActionUpdate::Bind(&_instance, &AnimationUpdater::UpdateState),
+        nullptr, engine::Any(std::move(state)));
 }
 
-engine::AnimatorStateInfo AnimationExtensions::GetActiveStateInfo(const engine::Ref<engine::Animator>& animator,
-                                                                  int32_t layer) {
+engine::AnimatorStateInfo AnimationExtensions::GetActiveStateInfo(
+    const engine::Ref<engine::Animator>& animator, int32_t layer) {
     const engine::AnimatorStateInfo next = animator->GetNextAnimatorStateInfo(layer);
     return next.ShortNameHash() != 0 ? next : animator->GetCurrentAnimatorStateInfo(layer);
 }

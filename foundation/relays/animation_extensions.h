@@ -23,12 +23,13 @@ public:
     /// A none component, or a missing state (which the component logs), raises
     /// NullReferenceException and starts nothing.
     static ActionManager::Action CrossFadeState(const engine::Ref<engine::Animation>& animation,
-                                                const std::string& anim, ActionManager& actionManager,
-                                                float fadeTime);
+                                                const std::string& anim,
+                                                ActionManager& actionManager, float fadeTime);
 
     /// The next state of `layer` while a transition runs there (its short name hash is not 0),
     /// else its current state.
-    static engine::AnimatorStateInfo GetActiveStateInfo(const engine::Ref<engine::Animator>& animator, int32_t layer);
+    static engine::AnimatorStateInfo GetActiveStateInfo(
+        const engine::Ref<engine::Animator>& animator, int32_t layer);
 
 private:
     static AnimationUpdater _instance;

@@ -63,7 +63,8 @@ struct AnimatorModel {
     int32_t FindState(size_t layer, int32_t hash) const {
         const auto& states = layers[layer].states;
         for (size_t i = 0; i < states.size(); ++i)
-            if (states[i].shortNameHash == hash || states[i].fullPathHash == hash) return static_cast<int32_t>(i);
+            if (states[i].shortNameHash == hash || states[i].fullPathHash == hash)
+                return static_cast<int32_t>(i);
         return -1;
     }
 };

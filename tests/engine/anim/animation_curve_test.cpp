@@ -30,14 +30,20 @@ TEST(AnimationCurve, EvaluatesHermiteSegmentsFromTheKeysTangents) {
         {"ease is symmetric", AnimationCurve::EaseInOut(0, 0, 1, 1), 0.5f, 0.5f},
         {"ease is slow at the start", AnimationCurve::EaseInOut(0, 0, 1, 1), 0.25f, 0.15625f},
         {"constant", AnimationCurve::Constant(0, 4, 3.0f), 1.5f, 3.0f},
-        {"out tangent bends the start", AnimationCurve({Keyframe(0, 0, 0, 1), Keyframe(1, 0, 0, 0)}), 0.5f, 0.125f},
-        {"in tangent bends the end", AnimationCurve({Keyframe(0, 0, 0, 0), Keyframe(1, 0, -1, 0)}), 0.5f, 0.125f},
+        {"out tangent bends the start",
+         AnimationCurve({Keyframe(0, 0, 0, 1), Keyframe(1, 0, 0, 0)}), 0.5f, 0.125f},
+        {"in tangent bends the end", AnimationCurve({Keyframe(0, 0, 0, 0), Keyframe(1, 0, -1, 0)}),
+         0.5f, 0.125f},
         {"tangents scale with the segment's length",
          AnimationCurve({Keyframe(0, 0, 0, 1), Keyframe(2, 0, 0, 0)}), 1.0f, 0.25f},
-        {"at a middle key", AnimationCurve({Keyframe(0, 0), Keyframe(1, 5), Keyframe(2, 0)}), 1.0f, 5.0f},
-        {"infinite out tangent steps", AnimationCurve({Keyframe(0, 1, 0, kInf), Keyframe(1, 3)}), 0.99f, 1.0f},
-        {"a step lands on the next key", AnimationCurve({Keyframe(0, 1, 0, kInf), Keyframe(1, 3)}), 1.0f, 3.0f},
-        {"infinite in tangent steps", AnimationCurve({Keyframe(0, 1), Keyframe(1, 3, -kInf, 0)}), 0.5f, 1.0f},
+        {"at a middle key", AnimationCurve({Keyframe(0, 0), Keyframe(1, 5), Keyframe(2, 0)}), 1.0f,
+         5.0f},
+        {"infinite out tangent steps", AnimationCurve({Keyframe(0, 1, 0, kInf), Keyframe(1, 3)}),
+         0.99f, 1.0f},
+        {"a step lands on the next key", AnimationCurve({Keyframe(0, 1, 0, kInf), Keyframe(1, 3)}),
+         1.0f, 3.0f},
+        {"infinite in tangent steps", AnimationCurve({Keyframe(0, 1), Keyframe(1, 3, -kInf, 0)}),
+         0.5f, 1.0f},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(c.curve.Evaluate(c.time), c.expected) << c.what;
     EXPECT_TRUE(std::isnan(AnimationCurve::Linear(0, 0, 1, 1).Evaluate(std::nanf(""))));
@@ -78,7 +84,8 @@ TEST(AnimationCurve, KeyEditsKeepTimeOrderAndRefuseClashes) {
 
     EXPECT_EQ(curve.MoveKey(0, Keyframe(3.0f, 30.0f)), 2) << "moved past the others";
     EXPECT_FLOAT_EQ(curve[0].time, 1.0f);
-    EXPECT_EQ(curve.MoveKey(2, Keyframe(1.0f, 31.0f)), 2) << "onto a taken time: the old time stays";
+    EXPECT_EQ(curve.MoveKey(2, Keyframe(1.0f, 31.0f)), 2)
+        << "onto a taken time: the old time stays";
     EXPECT_EQ(curve[2], Keyframe(3.0f, 31.0f));
 
     curve.RemoveKey(0);
@@ -105,12 +112,17 @@ TEST(AnimationCurve, ReadsJsonAndNamesTheFaultyPlace) {
     } bad[] = {
         {R"([])", "AnimationCurve: expected an object"},
         {R"({"keys": [{"time": 0}]})", "AnimationCurve.keys[0]: missing \"value\""},
-        {R"({"keys": [{"time": 0, "value": "x"}]})", "AnimationCurve.keys[0].value: expected a number"},
-        {R"({"keys": [{"time": 0, "value": 1}, {"time": 0, "value": 2}]})", "AnimationCurve.keys[1]: a second key"},
-        {R"({"keys": [{"time": 0, "value": 1, "inTangent": "up"}]})", "AnimationCurve.keys[0].inTangent: expected"},
+        {R"({"keys": [{"time": 0, "value": "x"}]})",
+         "AnimationCurve.keys[0].value: expected a number"},
+        {R"({"keys": [{"time": 0, "value": 1}, {"time": 0, "value": 2}]})",
+         "AnimationCurve.keys[1]: a second key"},
+        {R"({"keys": [{"time": 0, "value": 1, "inTangent": "up"}]})",
+         "AnimationCurve.keys[0].inTangent: expected"},
         {R"({"keys": {}})", "AnimationCurve.keys: expected an array"},
-        {R"({"preWrapMode": "Sometimes"})", "AnimationCurve.preWrapMode: unknown value \"Sometimes\""},
-        {R"({"keys": [{"time": 1e300, "value": 1}]})", "AnimationCurve.keys[0].time: the number is out of range"},
+        {R"({"preWrapMode": "Sometimes"})",
+         "AnimationCurve.preWrapMode: unknown value \"Sometimes\""},
+        {R"({"keys": [{"time": 1e300, "value": 1}]})",
+         "AnimationCurve.keys[0].time: the number is out of range"},
     };
     for (const auto& c : bad) {
         try {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/anim/animation.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -108,7 +110,8 @@ TEST(Animation, QueuedStatesWaitForTheOthersThenGoAway) {
     EXPECT_TRUE(f.animation->IsPlaying("walk"));
     EXPECT_FALSE((*f.animation)["walk"]->Enabled()) << "the copy plays, not the state";
 
-    auto now = f.animation->PlayQueued("wave", engine::QueueMode::PlayNow, engine::PlayMode::StopAll);
+    auto now =
+        f.animation->PlayQueued("wave", engine::QueueMode::PlayNow, engine::PlayMode::StopAll);
     EXPECT_TRUE(now->Enabled());
     EXPECT_FALSE(queued->Enabled()) << "StopAll stopped the looping copy";
     EXPECT_EQ(f.animation->States().size(), 4u);
@@ -148,5 +151,43 @@ TEST(Animation, PlaysItsDefaultClipWhenEnabledAndAdvancesOnScaledTimeOnlyWhileLi
     EXPECT_FLOAT_EQ((*f.animation)["idle"]->Time(), 0.0625f);
     f.go->SetActive(false);
     f.world.Step(2);
-    EXPECT_FLOAT_EQ((*f.animation)["idle"]->Time(), 0.0625f) << "an inactive object holds its states";
+    EXPECT_FLOAT_EQ((*f.animation)["idle"]->Time(), 0.0625f)
+        << "an inactive object holds its states";
+}
+
+TEST(AnimationClip, ReadsJsonAndNamesTheFaultyPlace) {
+    engine::TestWorld world;
+    auto clip = AnimationClip::FromJson(nlohmann::json::parse(
+        R"({"name": "walk", "length": 1.5, "wrapMode": "PingPong", "legacy": true, "loop": true})"));
+    EXPECT_EQ(clip->Name(), "walk");
+    EXPECT_FLOAT_EQ(clip->Length(), 1.5f);
+    EXPECT_EQ(clip->WrapMode(), WrapMode::PingPong);
+    EXPECT_TRUE(clip->Legacy());
+    EXPECT_TRUE(clip->IsLooping());
+    EXPECT_FLOAT_EQ(clip->FrameRate(), 60.0f);
+
+    const struct {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {R"({"length": 1})", "AnimationClip: missing \"name\""},
+        {R"({"name": "w", "length": -0.5})", "AnimationClip \"w\".length: must be at least 0"},
+        {R"({"name": "w", "length": 1, "frameRate": 0})",
+         "AnimationClip \"w\".frameRate: a frame rate"},
+        {R"({"name": "w", "length": 1, "wrapMode": 2})",
+         "AnimationClip \"w\".wrapMode: expected a string"},
+        {R"({"name": "w", "length": 1, "legacy": "yes"})",
+         "AnimationClip \"w\".legacy: expected true or false"},
+    };
+    const size_t objects = engine::Object::LiveCount();
+    for (const auto& c : cases) {
+        try {
+            (void)AnimationClip::FromJson(nlohmann::json::parse(c.json));
+            ADD_FAILURE() << c.json << " was accepted";
+        } catch (const engine::FormatException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(engine::Object::LiveCount(), objects) << "nothing half-made stays";
+    EXPECT_THROW(clip->SetLength(-1.0f), engine::ArgumentException);
 }

@@ -51,11 +51,13 @@ TEST(AnimatorController, ReadsJsonThatAnAnimatorPlays) {
     auto animator = engine::GameObject::Create()->AddComponent<Animator>();
     animator->SetRuntimeAnimatorController(controller);
     EXPECT_FLOAT_EQ(animator->GetLayerWeight(1), 0.25f);
-    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(1).ShortNameHash(), 0) << "an empty layer plays nothing";
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(1).ShortNameHash(), 0)
+        << "an empty layer plays nothing";
     world.Step();
     auto info = animator->GetCurrentAnimatorStateInfo(0);
     EXPECT_TRUE(info.IsName("Closed"));
-    EXPECT_FLOAT_EQ(info.NormalizedTime(), 0.0625f) << "speed 2 times Rate 0.5 over a 1 s default length";
+    EXPECT_FLOAT_EQ(info.NormalizedTime(), 0.0625f)
+        << "speed 2 times Rate 0.5 over a 1 s default length";
 
     animator->SetTrigger("Open");
     world.Step();
@@ -63,7 +65,8 @@ TEST(AnimatorController, ReadsJsonThatAnAnimatorPlays) {
     animator->SetInteger("Locks", 0);
     world.Step();
     ASSERT_TRUE(animator->IsInTransition(0));
-    EXPECT_EQ(animator->GetAnimatorTransitionInfo(0).UserNameHash(), Animator::StringToHash("unlock"));
+    EXPECT_EQ(animator->GetAnimatorTransitionInfo(0).UserNameHash(),
+              Animator::StringToHash("unlock"));
     EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsTag("moving"));
     world.Step(10);
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Open"));
@@ -115,8 +118,10 @@ TEST(AnimatorController, RefusesBadJsonNamingThePlace) {
          "states[0].behaviours[0]: state behaviours need a behaviour factory"},
         {R"({"layers": [{"name": "L", "states": [{"name": "S", "motion": {"$ref": "anim/s"}}]}]})",
          "states[0].motion: motions need an asset resolver"},
-        {R"({"layers": [{"name": "L", "states": [{"name": "S", "length": -1}]}]})", "the length must be a finite"},
-        {R"({"layers": [{"name": "L"}, {"name": "L"}]})", "layers[1]: layer \"L\": a layer of that name exists"},
+        {R"({"layers": [{"name": "L", "states": [{"name": "S", "length": -1}]}]})",
+         "the length must be a finite"},
+        {R"({"layers": [{"name": "L"}, {"name": "L"}]})",
+         "layers[1]: layer \"L\": a layer of that name exists"},
     };
     for (const auto& c : cases) {
         try {
@@ -126,7 +131,8 @@ TEST(AnimatorController, RefusesBadJsonNamingThePlace) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
-    EXPECT_EQ(engine::Object::FindObjectsOfType<AnimatorController>().size(), 0u) << "nothing half-made stays";
+    EXPECT_EQ(engine::Object::FindObjectsOfType<AnimatorController>().size(), 0u)
+        << "nothing half-made stays";
 }
 
 namespace {
@@ -145,8 +151,11 @@ TEST(AnimatorController, JsonBehavioursAndMotionsComeFromTheOptions) {
     auto clip = engine::AnimationClip::Create("wave", 0.25f);
     clip->SetLooping(true);
     AnimatorControllerJsonOptions options;
-    options.behaviour = [&entered](const json& entry, const std::string& path) -> engine::StateMachineBehaviourFactory {
-        if (entry.at("type") != "Greeter") throw engine::FormatException(path + ": unknown behaviour");
+    options.behaviour = [&entered](
+                            const json& entry,
+                            const std::string& path) -> engine::StateMachineBehaviourFactory {
+        if (entry.at("type") != "Greeter")
+            throw engine::FormatException(path + ": unknown behaviour");
         Greeter g;
         g.greeting = entry.at("greeting");
         g.entered = &entered;
@@ -155,9 +164,10 @@ TEST(AnimatorController, JsonBehavioursAndMotionsComeFromTheOptions) {
     options.resolve = [clip](const std::string& key) {
         return key == "anim/wave" ? clip.AsObject() : engine::Ref<engine::Object>();
     };
-    auto controller = AnimatorController::FromJson(json::parse(R"({"layers": [{"name": "L", "states": [
+    auto controller =
+        AnimatorController::FromJson(json::parse(R"({"layers": [{"name": "L", "states": [
         {"name": "Wave", "motion": {"$ref": "anim/wave"}, "behaviours": [{"type": "Greeter", "greeting": "hi"}]}]}]})"),
-                                                   options);
+                                     options);
     EXPECT_EQ(controller->AnimationClips(), std::vector<engine::Ref<engine::AnimationClip>>{clip});
 
     auto a = engine::GameObject::Create()->AddComponent<Animator>();
@@ -166,13 +176,16 @@ TEST(AnimatorController, JsonBehavioursAndMotionsComeFromTheOptions) {
     b->SetRuntimeAnimatorController(controller);
     world.Step();
     EXPECT_EQ(entered, 2);
-    EXPECT_NE(a->GetBehaviour<Greeter>(), b->GetBehaviour<Greeter>()) << "one instance per animator";
+    EXPECT_NE(a->GetBehaviour<Greeter>(), b->GetBehaviour<Greeter>())
+        << "one instance per animator";
     EXPECT_EQ(a->GetBehaviour<Greeter>()->greeting, "hi");
     EXPECT_FLOAT_EQ(a->GetCurrentAnimatorStateInfo(0).Length(), 0.25f) << "the motion's length";
     EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).Loop());
 
-    EXPECT_THROW(AnimatorController::FromJson(
-                     json::parse(R"({"layers": [{"name": "L", "states": [{"name": "S", "motion": {"$ref": "x"}}]}]})"),
-                     options),
-                 engine::FormatException);
+    EXPECT_THROW(
+        AnimatorController::FromJson(
+            json::parse(
+                R"({"layers": [{"name": "L", "states": [{"name": "S", "motion": {"$ref": "x"}}]}]})"),
+            options),
+        engine::FormatException);
 }

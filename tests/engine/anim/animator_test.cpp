@@ -31,17 +31,25 @@ constexpr float kFrame = 0.0625f;
 /// Writes "<event> <state>" lines to a journal that every copy shares.
 class Journaling : public engine::StateMachineBehaviour {
 public:
-    Journaling(std::shared_ptr<Lines> journal, std::string state) : journal(std::move(journal)), state(std::move(state)) {}
-    void OnStateEnter(Animator&, const AnimatorStateInfo& info, int32_t) override { Write("enter", info); }
-    void OnStateUpdate(Animator&, const AnimatorStateInfo& info, int32_t) override { Write("update", info); }
-    void OnStateExit(Animator&, const AnimatorStateInfo& info, int32_t) override { Write("exit", info); }
+    Journaling(std::shared_ptr<Lines> journal, std::string state)
+        : journal(std::move(journal)), state(std::move(state)) {}
+    void OnStateEnter(Animator&, const AnimatorStateInfo& info, int32_t) override {
+        Write("enter", info);
+    }
+    void OnStateUpdate(Animator&, const AnimatorStateInfo& info, int32_t) override {
+        Write("update", info);
+    }
+    void OnStateExit(Animator&, const AnimatorStateInfo& info, int32_t) override {
+        Write("exit", info);
+    }
 
     std::shared_ptr<Lines> journal;
     std::string state;
 
 private:
     void Write(const char* event, const AnimatorStateInfo& info) {
-        EXPECT_TRUE(info.IsName(state)) << event << " " << state << " got another state's information";
+        EXPECT_TRUE(info.IsName(state))
+            << event << " " << state << " got another state's information";
         journal->push_back(std::string(event) + " " + state);
     }
 };
@@ -61,8 +69,8 @@ AnimatorStateTransition To(const std::string& destination, float duration) {
     return t;
 }
 
-AnimatorStateTransition When(AnimatorStateTransition t, AnimatorConditionMode mode, const std::string& parameter,
-                             float threshold = 0.0f) {
+AnimatorStateTransition When(AnimatorStateTransition t, AnimatorConditionMode mode,
+                             const std::string& parameter, float threshold = 0.0f) {
     t.conditions.push_back({mode, parameter, threshold});
     return t;
 }
@@ -156,7 +164,8 @@ TEST(Animator, TriggerStartsATransitionThatEndsInTheNextState) {
     ASSERT_TRUE(f.animator->IsInTransition(0));
     EXPECT_TRUE(f.Current().IsName("Idle"));
     EXPECT_TRUE(f.Next().IsName("Jump"));
-    EXPECT_FLOAT_EQ(f.Next().NormalizedTime(), 0.0f) << "the transition starts at the end of its update";
+    EXPECT_FLOAT_EQ(f.Next().NormalizedTime(), 0.0f)
+        << "the transition starts at the end of its update";
     EXPECT_TRUE(f.animator->GetAnimatorTransitionInfo(0).AnyState());
 
     f.world.Step(2);
@@ -206,7 +215,8 @@ TEST(Animator, ExitTimeBelowOneOnALoopIsReachedOncePerCycle) {
     AnimatorControllerLayer layer;
     layer.name = "Base";
     AnimatorState spin = State("Spin", 1.0f, true);
-    spin.transitions.push_back(When(AtExit(To("Rest", 0.0f), 0.5f), AnimatorConditionMode::If, "Go"));
+    spin.transitions.push_back(
+        When(AtExit(To("Rest", 0.0f), 0.5f), AnimatorConditionMode::If, "Go"));
     layer.states = {spin, State("Rest", 1.0f, true)};
     controller->AddLayer(layer);
     auto animator = GameObject::Create()->AddComponent<Animator>();
@@ -215,7 +225,8 @@ TEST(Animator, ExitTimeBelowOneOnALoopIsReachedOncePerCycle) {
     world.Step(11);
     animator->SetBool("Go", true);
     world.Step(12);
-    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Spin")) << "0.5 passed before Go was set";
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Spin"))
+        << "0.5 passed before Go was set";
     world.Step();
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Rest")) << "reached again at 1.5";
 }
@@ -269,7 +280,8 @@ TEST(Animator, CrossFadeRunsATransitionInNormalizedOrFixedTime) {
 
     f.animator->CrossFade("Jump", 0.5f);
     f.animator->Update(0.0f);
-    EXPECT_FALSE(f.animator->IsInTransition(0)) << "no restart of the playing state without an offset";
+    EXPECT_FALSE(f.animator->IsInTransition(0))
+        << "no restart of the playing state without an offset";
     f.animator->CrossFade("Jump", 0.0f, 0, 0.5f);
     f.animator->Update(0.0f);
     EXPECT_FLOAT_EQ(f.Current().NormalizedTime(), 0.5f) << "a zero duration switches at once";
@@ -288,6 +300,27 @@ TEST(Animator, PlayJumpsToANormalizedTimeAndKeepsAPlayingStateByDefault) {
     f.animator->Update(0.0f);
     EXPECT_TRUE(f.Current().IsName("Run"));
     EXPECT_FLOAT_EQ(f.Current().NormalizedTime(), 0.5f);
+}
+
+namespace {
+
+/// Sets a trigger in Update and reads the animator in LateUpdate.
+class Driver : public engine::Behaviour {
+public:
+    Ref<Animator> animator;
+    bool seenInLateUpdate = false;
+    void Update() override { animator->SetTrigger("Jump"); }
+    void LateUpdate() override { seenInLateUpdate = animator->IsInTransition(0); }
+};
+
+}  // namespace
+
+TEST(Animator, TicksAfterUpdateAndBeforeLateUpdate) {
+    Fixture f;
+    auto driver = f.animator->GetGameObject()->AddComponent<Driver>();
+    driver->animator = f.animator;
+    f.world.Step();
+    EXPECT_TRUE(driver->seenInLateUpdate);
 }
 
 TEST(Animator, SpeedsMultiplyAndUpdateModesPickTheClock) {
@@ -412,7 +445,8 @@ TEST(Animator, CallbacksMayUpdateUnbindOrDestroyTheirAnimator) {
         animator->SetRuntimeAnimatorController(copy);
         animator->Play("Jump");
         world.Step(3);
-        EXPECT_TRUE(log.Contains("behaviour failed")) << "an escaping error is logged, mode " << mode;
+        EXPECT_TRUE(log.Contains("behaviour failed"))
+            << "an escaping error is logged, mode " << mode;
         if (mode == 1) {
             EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("Land"));
             EXPECT_FLOAT_EQ(animator->GetAnimatorTransitionInfo(0).NormalizedTime(), 0.5f);

@@ -53,7 +53,8 @@ TEST(AudioMixer, GroupsFormPathsAndGoWithTheirMixer) {
 
 TEST(AudioMixer, ReadsMixersAndClipsFromJsonAndNamesTheFaultyPlace) {
     engine::TestWorld world;
-    auto mixer = AudioMixer::FromJson(json::parse(R"({"name": "Main", "groups": ["Master", "Master/Music"],
+    auto mixer =
+        AudioMixer::FromJson(json::parse(R"({"name": "Main", "groups": ["Master", "Master/Music"],
         "exposedParameters": [{"name": "Music", "default": -3}, {"name": "Master"}]})"));
     float value = 0.0f;
     EXPECT_TRUE(mixer->GetFloat("Music", value));
@@ -61,7 +62,8 @@ TEST(AudioMixer, ReadsMixersAndClipsFromJsonAndNamesTheFaultyPlace) {
     EXPECT_TRUE(mixer->IsExposed("Master"));
     EXPECT_EQ(mixer->Groups().size(), 2u);
 
-    auto clip = engine::AudioClip::FromJson(json::parse(R"({"name": "pop", "length": 0.25, "frequency": 22050})"));
+    auto clip = engine::AudioClip::FromJson(
+        json::parse(R"({"name": "pop", "length": 0.25, "frequency": 22050})"));
     EXPECT_EQ(clip->Samples(), 5512);
     EXPECT_EQ(clip->Channels(), 1);
 
@@ -71,14 +73,17 @@ TEST(AudioMixer, ReadsMixersAndClipsFromJsonAndNamesTheFaultyPlace) {
         const char* message;
     } cases[] = {
         {true, R"({"groups": []})", "AudioMixer: missing \"name\""},
-        {true, R"({"name": "M", "groups": ["Master/"]})", "AudioMixer \"M\".groups[0]: a group path cannot have"},
+        {true, R"({"name": "M", "groups": ["Master/"]})",
+         "AudioMixer \"M\".groups[0]: a group path cannot have"},
         {true, R"({"name": "M", "groups": [3]})", "AudioMixer \"M\".groups[0]: expected a string"},
         {true, R"({"name": "M", "exposedParameters": [{"name": "a"}, {"name": "a"}]})",
          "exposedParameters[1]: a second parameter \"a\""},
         {false, R"({"name": "c"})", "AudioClip \"c\": missing \"length\""},
-        {false, R"({"name": "c", "length": -1})", "AudioClip \"c\".length: a length cannot be negative"},
-        {false, R"({"name": "c", "length": 1, "frequency": 0.5})", "AudioClip \"c\".frequency: expected an integer"},
-        {false, R"({"name": "c", "length": 1, "channels": 0})", "AudioClip \"c\".channels: a channel count"},
+        {false, R"({"name": "c", "length": -1})", "AudioClip \"c\".length: must be at least 0"},
+        {false, R"({"name": "c", "length": 1, "frequency": 0.5})",
+         "AudioClip \"c\".frequency: expected an integer"},
+        {false, R"({"name": "c", "length": 1, "channels": 0})",
+         "AudioClip \"c\".channels: must be at least 1"},
     };
     const size_t objects = engine::Object::LiveCount();
     for (const auto& c : cases) {

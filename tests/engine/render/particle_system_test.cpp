@@ -45,11 +45,13 @@ TEST(ParticleSystem, EmitsAtItsRateAndParticlesLiveTheirLifetime) {
     f.system->Main().simulationSpeed = 2.0f;
     f.system->Emission().rateOverTime = 8.0f;
     f.world.Step();
-    EXPECT_EQ(f.system->ParticleCount(), 3) << "at twice the speed an eighth of a second passed: two survive, one is born";
+    EXPECT_EQ(f.system->ParticleCount(), 3)
+        << "at twice the speed an eighth of a second passed: two survive, one is born";
     f.system->Emission().enabled = false;
     f.world.Step(2);
     EXPECT_EQ(f.system->ParticleCount(), 0);
-    EXPECT_TRUE(f.system->IsEmitting()) << "a switched-off emission module still leaves the system emitting";
+    EXPECT_TRUE(f.system->IsEmitting())
+        << "a switched-off emission module still leaves the system emitting";
 }
 
 TEST(ParticleSystem, StopLetsParticlesRunOutOrClearsThem) {

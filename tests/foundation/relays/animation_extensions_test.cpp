@@ -30,7 +30,8 @@ TEST(AnimationExtensions, CrossFadeStateDrivesTheStatesTimeFromATimedAction) {
     animation->Play("idle");
     ActionManager actions;
 
-    ActionManager::Action action = AnimationExtensions::CrossFadeState(animation, "open", actions, 0.125f);
+    ActionManager::Action action =
+        AnimationExtensions::CrossFadeState(animation, "open", actions, 0.125f);
     auto open = (*animation)["open"];
     EXPECT_FLOAT_EQ(open->Speed(), 0.0f);
     EXPECT_TRUE(open->Enabled());
@@ -58,7 +59,8 @@ TEST(AnimationExtensions, CrossFadeStateWithoutTheStateStartsNothing) {
                  engine::NullReferenceException);
     EXPECT_TRUE(log.Contains("could not be found"));
     EXPECT_EQ(actions.TotalCount(), 0);
-    EXPECT_THROW(AnimationExtensions::CrossFadeState(nullptr, "open", actions, 0.1f), engine::NullReferenceException);
+    EXPECT_THROW(AnimationExtensions::CrossFadeState(nullptr, "open", actions, 0.1f),
+                 engine::NullReferenceException);
 }
 
 TEST(AnimationExtensions, ActiveStateInfoIsTheDestinationWhileATransitionRuns) {
