@@ -7,6 +7,7 @@
 
 #include "engine/anim/animation_curve.h"
 #include "engine/core/errors.h"
+#include "tests/engine/format_error.h"
 
 using engine::AnimationCurve;
 using engine::Keyframe;
@@ -124,12 +125,7 @@ TEST(AnimationCurve, ReadsJsonAndNamesTheFaultyPlace) {
         {R"({"keys": [{"time": 1e300, "value": 1}]})",
          "AnimationCurve.keys[0].time: the number is out of range"},
     };
-    for (const auto& c : bad) {
-        try {
-            (void)AnimationCurve::FromJson(nlohmann::json::parse(c.json));
-            ADD_FAILURE() << c.json << " was accepted";
-        } catch (const engine::FormatException& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
-    }
+    for (const auto& c : bad)
+        testing_support::ExpectFormatError(
+            [](const auto& j) { return AnimationCurve::FromJson(j); }, c.json, c.message);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/test_world.h"
 #include "engine/core/time.h"
+#include "tests/engine/format_error.h"
 
 using engine::Animation;
 using engine::AnimationClip;
@@ -180,14 +181,9 @@ TEST(AnimationClip, ReadsJsonAndNamesTheFaultyPlace) {
          "AnimationClip \"w\".legacy: expected true or false"},
     };
     const size_t objects = engine::Object::LiveCount();
-    for (const auto& c : cases) {
-        try {
-            (void)AnimationClip::FromJson(nlohmann::json::parse(c.json));
-            ADD_FAILURE() << c.json << " was accepted";
-        } catch (const engine::FormatException& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
-    }
+    for (const auto& c : cases)
+        testing_support::ExpectFormatError([](const auto& j) { return AnimationClip::FromJson(j); },
+                                           c.json, c.message);
     EXPECT_EQ(engine::Object::LiveCount(), objects) << "nothing half-made stays";
     EXPECT_THROW(clip->SetLength(-1.0f), engine::ArgumentException);
 }

@@ -5,6 +5,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/test_world.h"
+#include "tests/engine/format_error.h"
 
 using engine::Animator;
 using engine::AnimatorController;
@@ -123,14 +124,9 @@ TEST(AnimatorController, RefusesBadJsonNamingThePlace) {
         {R"({"layers": [{"name": "L"}, {"name": "L"}]})",
          "layers[1]: layer \"L\": a layer of that name exists"},
     };
-    for (const auto& c : cases) {
-        try {
-            (void)AnimatorController::FromJson(json::parse(c.json));
-            ADD_FAILURE() << c.json << " was accepted";
-        } catch (const engine::FormatException& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
-    }
+    for (const auto& c : cases)
+        testing_support::ExpectFormatError(
+            [](const auto& j) { return AnimatorController::FromJson(j); }, c.json, c.message);
     EXPECT_EQ(engine::Object::FindObjectsOfType<AnimatorController>().size(), 0u)
         << "nothing half-made stays";
 }

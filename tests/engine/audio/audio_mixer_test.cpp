@@ -7,6 +7,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/test_world.h"
+#include "tests/engine/format_error.h"
 
 using engine::AudioMixer;
 using nlohmann::json;
@@ -87,15 +88,12 @@ TEST(AudioMixer, ReadsMixersAndClipsFromJsonAndNamesTheFaultyPlace) {
     };
     const size_t objects = engine::Object::LiveCount();
     for (const auto& c : cases) {
-        try {
-            if (c.mixer) {
-                (void)AudioMixer::FromJson(json::parse(c.json));
-            } else {
-                (void)engine::AudioClip::FromJson(json::parse(c.json));
-            }
-            ADD_FAILURE() << c.json << " was accepted";
-        } catch (const engine::FormatException& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        if (c.mixer) {
+            testing_support::ExpectFormatError(
+                [](const auto& j) { return AudioMixer::FromJson(j); }, c.json, c.message);
+        } else {
+            testing_support::ExpectFormatError(
+                [](const auto& j) { return engine::AudioClip::FromJson(j); }, c.json, c.message);
         }
     }
     EXPECT_EQ(engine::Object::LiveCount(), objects) << "nothing half-made stays";
