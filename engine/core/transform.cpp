@@ -18,7 +18,9 @@ void Transform::SetParent(const Ref<Transform>& parentRef, bool worldPositionSta
     }
     GameObject* go = Owner();
     const bool wasActive = go && go->ActiveInHierarchy();
-    (void)worldPositionStays;  // the pose is kept by the pose code below
+    const Vector3 position = Position();
+    const Quaternion rotation = Rotation();
+    const Vector3 scale = LossyScale();
     DetachFromParent();
     if (parent) {
         parent->_children.push_back(this);
@@ -27,6 +29,13 @@ void Transform::SetParent(const Ref<Transform>& parentRef, bool worldPositionSta
         if (go && parent->Owner()) go->_scene = parent->Owner()->_scene;
     } else if (go && go->_scene) {
         go->_scene->AddRoot(go);
+    }
+    if (worldPositionStays) {
+        SetPositionAndRotation(position, rotation);
+        const Vector3 parentScale = _parent ? _parent->LossyScale() : Vector3::One;
+        auto divide = [](float a, float b) { return b != 0.0f ? a / b : a; };
+        _localScale = {divide(scale.x, parentScale.x), divide(scale.y, parentScale.y),
+                       divide(scale.z, parentScale.z)};
     }
     if (go) {
         const bool nowActive = go->ActiveInHierarchy();
@@ -40,12 +49,99 @@ void Transform::SetParent(const Ref<Transform>& parentRef, bool worldPositionSta
     }
 }
 
+Vector3 Transform::Position() const {
+    return _parent ? _parent->LocalToWorldMatrix().MultiplyPoint3x4(_localPosition) : _localPosition;
+}
+
+void Transform::SetPosition(const Vector3& position) {
+    _localPosition = _parent ? _parent->WorldToLocalMatrix().MultiplyPoint3x4(position) : position;
+}
+
+Quaternion Transform::Rotation() const {
+    return _parent ? _parent->Rotation() * _localRotation : _localRotation;
+}
+
+void Transform::SetRotation(const Quaternion& rotation) {
+    _localRotation = _parent ? Quaternion::Inverse(_parent->Rotation()) * rotation : rotation;
+}
+
+void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
+    SetPosition(position);
+    SetRotation(rotation);
+}
+
+Vector3 Transform::LossyScale() const {
+    if (!_parent) return _localScale;
+    return Vector3::Scale(_parent->LossyScale(), _localScale);
+}
+
+Matrix4x4 Transform::LocalToWorldMatrix() const {
+    const Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
+    return _parent ? _parent->LocalToWorldMatrix() * local : local;
+}
+
+void Transform::SetForward(const Vector3& forward) {
+    if (forward.SqrMagnitude() > 0.0f) SetRotation(Quaternion::LookRotation(forward, Vector3::Up));
+}
+
+void Transform::SetRight(const Vector3& right) {
+    if (right.SqrMagnitude() > 0.0f) SetRotation(Quaternion::FromToRotation(Vector3::Right, right));
+}
+
+void Transform::SetUp(const Vector3& up) {
+    if (up.SqrMagnitude() > 0.0f) SetRotation(Quaternion::FromToRotation(Vector3::Up, up));
+}
+
+void Transform::Translate(const Vector3& translation, Space relativeTo) {
+    SetPosition(Position() + (relativeTo == Space::Self ? TransformDirection(translation) : translation));
+}
+
+void Transform::Rotate(const Vector3& eulers, Space relativeTo) {
+    const Quaternion turn = Quaternion::Euler(eulers);
+    if (relativeTo == Space::Self) {
+        _localRotation = _localRotation * turn;
+    } else {
+        SetRotation(turn * Rotation());
+    }
+}
+
+void Transform::Rotate(const Vector3& axis, float angle, Space relativeTo) {
+    if (relativeTo == Space::Self) {
+        _localRotation = _localRotation * Quaternion::AngleAxis(angle, axis);
+    } else {
+        SetRotation(Quaternion::AngleAxis(angle, axis) * Rotation());
+    }
+}
+
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float angle) {
+    const Quaternion turn = Quaternion::AngleAxis(angle, axis);
+    SetPosition(point + turn * (Position() - point));
+    SetRotation(turn * Rotation());
+}
+
+void Transform::LookAt(const Vector3& worldPosition, const Vector3& worldUp) {
+    const Vector3 forward = worldPosition - Position();
+    if (forward.SqrMagnitude() > 0.0f) SetRotation(Quaternion::LookRotation(forward, worldUp));
+}
+
 void Transform::DetachFromParent() {
     if (!_parent) return;
     auto& siblings = _parent->_children;
     auto it = std::find(siblings.begin(), siblings.end(), this);
     if (it != siblings.end()) siblings.erase(it);
     _parent = nullptr;
+}
+
+void Transform::TakeOver(Transform& other) {
+    _localPosition = other._localPosition;
+    _localRotation = other._localRotation;
+    _localScale = other._localScale;
+    _parent = other._parent;
+    if (_parent) std::replace(_parent->_children.begin(), _parent->_children.end(), &other, this);
+    _children = std::move(other._children);
+    for (Transform* child : _children) child->_parent = this;
+    other._parent = nullptr;
+    other._children.clear();
 }
 
 Ref<Transform> Transform::GetChild(int32_t index) const {
