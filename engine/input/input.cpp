@@ -112,6 +112,17 @@ bool KeyHeldAfterQueue(int32_t key) {
     return held;
 }
 
+/// Refuses a finger event unless the finger will be down (or up) when the event applies.
+void RequireFinger(int32_t fingerId, bool down) {
+    if (FingerDownAfterQueue(fingerId) != down)
+        throw InvalidOperationException("Finger " + std::to_string(fingerId) + (down ? " is not down." : " is already down."));
+}
+
+/// The same for a key or mouse button, named `what` in the message.
+void RequireKey(int32_t key, bool held, const std::string& what) {
+    if (KeyHeldAfterQueue(key) != held) throw InvalidOperationException(what + (held ? " is not down." : " is already down."));
+}
+
 void Enqueue(Event e) {
     Input::RegisterWithPlayerLoop();
     S().queue.push_back(std::move(e));
@@ -304,29 +315,25 @@ const std::string& Input::InputString() {
 
 void InputInjector::TouchDown(int32_t fingerId, const Vector2& position) {
     Sync();
-    if (FingerDownAfterQueue(fingerId))
-        throw InvalidOperationException("Finger " + std::to_string(fingerId) + " is already down.");
+    RequireFinger(fingerId, false);
     Enqueue({EventKind::TouchDown, fingerId, position, {}});
 }
 
 void InputInjector::TouchMove(int32_t fingerId, const Vector2& position) {
     Sync();
-    if (!FingerDownAfterQueue(fingerId))
-        throw InvalidOperationException("Finger " + std::to_string(fingerId) + " is not down.");
+    RequireFinger(fingerId, true);
     Enqueue({EventKind::TouchMove, fingerId, position, {}});
 }
 
 void InputInjector::TouchUp(int32_t fingerId) {
     Sync();
-    if (!FingerDownAfterQueue(fingerId))
-        throw InvalidOperationException("Finger " + std::to_string(fingerId) + " is not down.");
+    RequireFinger(fingerId, true);
     Enqueue({EventKind::TouchUp, fingerId, {}, {}});
 }
 
 void InputInjector::TouchCancel(int32_t fingerId) {
     Sync();
-    if (!FingerDownAfterQueue(fingerId))
-        throw InvalidOperationException("Finger " + std::to_string(fingerId) + " is not down.");
+    RequireFinger(fingerId, true);
     Enqueue({EventKind::TouchCancel, fingerId, {}, {}});
 }
 
@@ -338,16 +345,14 @@ void InputInjector::MouseMove(const Vector2& position) {
 void InputInjector::MouseDown(int32_t button) {
     CheckButton(button);
     Sync();
-    if (KeyHeldAfterQueue(MouseKey(button)))
-        throw InvalidOperationException("Mouse button " + std::to_string(button) + " is already down.");
+    RequireKey(MouseKey(button), false, "Mouse button " + std::to_string(button));
     Enqueue({EventKind::MouseDown, button, {}, {}});
 }
 
 void InputInjector::MouseUp(int32_t button) {
     CheckButton(button);
     Sync();
-    if (!KeyHeldAfterQueue(MouseKey(button)))
-        throw InvalidOperationException("Mouse button " + std::to_string(button) + " is not down.");
+    RequireKey(MouseKey(button), true, "Mouse button " + std::to_string(button));
     Enqueue({EventKind::MouseUp, button, {}, {}});
 }
 
@@ -360,7 +365,7 @@ void InputInjector::KeyDown(KeyCode key) {
     const int32_t k = CheckKey(key);
     if (k == 0) throw ArgumentOutOfRangeException("Invalid key code.");
     Sync();
-    if (KeyHeldAfterQueue(k)) throw InvalidOperationException("Key " + std::to_string(k) + " is already down.");
+    RequireKey(k, false, "Key " + std::to_string(k));
     Enqueue({EventKind::KeyDown, k, {}, {}});
 }
 
@@ -368,7 +373,7 @@ void InputInjector::KeyUp(KeyCode key) {
     const int32_t k = CheckKey(key);
     if (k == 0) throw ArgumentOutOfRangeException("Invalid key code.");
     Sync();
-    if (!KeyHeldAfterQueue(k)) throw InvalidOperationException("Key " + std::to_string(k) + " is not down.");
+    RequireKey(k, true, "Key " + std::to_string(k));
     Enqueue({EventKind::KeyUp, k, {}, {}});
 }
 

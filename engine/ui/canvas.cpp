@@ -150,8 +150,10 @@ void Canvas::UpdateRootRect() {
 }
 
 void UpdateCanvasRoots() {
-    const std::vector<Canvas*> canvases = Canvas::EnabledCanvases();
-    for (Canvas* canvas : canvases) {
+    // By index over the live registry: a canvas callback may enable or disable canvases.
+    const auto& canvases = Canvas::EnabledCanvases();
+    for (size_t i = 0; i < canvases.size(); ++i) {
+        Canvas* canvas = canvases[i];
         if (!canvas->IsLive() || !canvas->IsRootCanvas()) continue;
         if (auto scaler = canvas->GetComponent<CanvasScaler>(); scaler && scaler->IsLive()) scaler->Handle();
         canvas->UpdateRootRect();

@@ -123,9 +123,9 @@ void EventSystem::SetSelectedGameObject(const Ref<GameObject>& selected, const B
 
 void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<RaycastResult>& raycastResults) {
     raycastResults.clear();
-    const std::vector<BaseRaycaster*> raycasters = BaseRaycaster::EnabledRaycasters();
-    for (BaseRaycaster* raycaster : raycasters) {
-        if (raycaster->IsActive()) raycaster->Raycast(eventData, raycastResults);
+    const auto& raycasters = BaseRaycaster::EnabledRaycasters();
+    for (size_t i = 0; i < raycasters.size(); ++i) {
+        if (raycasters[i]->IsActive()) raycasters[i]->Raycast(eventData, raycastResults);
     }
     std::stable_sort(raycastResults.begin(), raycastResults.end(), RaycastComesFirst);
 }

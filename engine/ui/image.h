@@ -10,7 +10,7 @@ namespace engine {
 
 class Sprite;
 
-class Image : public Graphic, public ILayoutElement {
+class Image : public Graphic, public PreferredSizeLayoutElement {
 public:
     enum class Type { Simple, Sliced, Tiled, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
@@ -38,16 +38,9 @@ public:
     /// Sizes the rectangle to the sprite's size in canvas units (nothing without a sprite).
     void SetNativeSize() override;
 
-    void CalculateLayoutInputHorizontal() override {}
-    void CalculateLayoutInputVertical() override {}
-    float MinWidth() const override { return 0.0f; }
     /// The sprite's size in canvas units (0 without a sprite).
     float PreferredWidth() const override;
-    float FlexibleWidth() const override { return -1.0f; }
-    float MinHeight() const override { return 0.0f; }
     float PreferredHeight() const override;
-    float FlexibleHeight() const override { return -1.0f; }
-    int32_t LayoutPriority() const override { return 0; }
 
 private:
     Ref<Sprite> _sprite;

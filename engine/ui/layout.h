@@ -29,6 +29,18 @@ public:
     virtual int32_t LayoutPriority() const = 0;
 };
 
+/// An element that reports only preferred sizes: no minimum, no flexible size, priority 0.
+class PreferredSizeLayoutElement : public ILayoutElement {
+public:
+    void CalculateLayoutInputHorizontal() override {}
+    void CalculateLayoutInputVertical() override {}
+    float MinWidth() const override { return 0.0f; }
+    float FlexibleWidth() const override { return -1.0f; }
+    float MinHeight() const override { return 0.0f; }
+    float FlexibleHeight() const override { return -1.0f; }
+    int32_t LayoutPriority() const override { return 0; }
+};
+
 class ILayoutController {
 public:
     virtual ~ILayoutController() = default;

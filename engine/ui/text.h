@@ -15,7 +15,7 @@ enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 
-class Text : public Graphic, public ILayoutElement {
+class Text : public Graphic, public PreferredSizeLayoutElement {
 public:
     const std::string& GetText() const { return _text; }
     /// Changes the string (UTF-8) and marks the layout dirty when it differs.
@@ -35,17 +35,10 @@ public:
     VerticalWrapMode VerticalOverflow() const { return _verticalOverflow; }
     void SetVerticalOverflow(VerticalWrapMode mode) { _verticalOverflow = mode; }
 
-    void CalculateLayoutInputHorizontal() override {}
-    void CalculateLayoutInputVertical() override {}
-    float MinWidth() const override { return 0.0f; }
     /// The longest line's characters × font size / 2.
     float PreferredWidth() const override;
-    float FlexibleWidth() const override { return -1.0f; }
-    float MinHeight() const override { return 0.0f; }
     /// Lines × font size × line spacing (0 for an empty string).
     float PreferredHeight() const override;
-    float FlexibleHeight() const override { return -1.0f; }
-    int32_t LayoutPriority() const override { return 0; }
 
 private:
     std::string _text;
