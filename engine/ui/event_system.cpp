@@ -173,6 +173,8 @@ void EventSystem::Raycast(const PointerEvent& data) {
 
 void EventSystem::Process() {
     if (!IsActive()) return;
+    // A handler may destroy this system at once; keep it alive until the frame's pass ends.
+    const auto self = shared_from_this();
     if (Input::TouchCount() > 0) {
         ProcessTouches();
     } else {
@@ -181,7 +183,7 @@ void EventSystem::Process() {
 }
 
 void EventSystem::ProcessTouches() {
-    for (int32_t i = 0; i < Input::TouchCount(); ++i) {
+    for (int32_t i = 0; i < Input::TouchCount() && !IsDestroyed(); ++i) {
         const Touch touch = Input::GetTouch(i);
         bool created = false;
         PointerEvent data = GetOrCreate(touch.fingerId, created);
@@ -238,13 +240,13 @@ void EventSystem::ProcessMouse() {
     for (int b = 1; b < 3; ++b) {
         buttons[b]->pointerCurrentRaycast = buttons[0]->pointerCurrentRaycast;
     }
-    for (int b = 0; b < 3; ++b) {
+    for (int b = 0; b < 3 && !IsDestroyed(); ++b) {
         ProcessPress(buttons[b], Input::GetMouseButtonDown(b), Input::GetMouseButtonUp(b), false);
         if (b == 0) ProcessMove(buttons[b]);
         ProcessDrag(buttons[b]);
     }
     const PointerEvent& left = buttons[0];
-    if (left->IsScrolling()) {
+    if (left->IsScrolling() && !IsDestroyed()) {
         const Ref<GameObject> target = left->pointerCurrentRaycast.gameObject;
         const Ref<GameObject> handler = ExecuteEvents::GetEventHandler<IScrollHandler>(target);
         if (!handler || CanvasGroup::AllowsInteraction(*handler)) {

@@ -105,6 +105,8 @@ RectTransform* RebuildRoot(RectTransform* rect) {
 
 }  // namespace
 
+PreferredSizeLayoutElement::~PreferredSizeLayoutElement() = default;
+
 void DrivenRectTransformTracker::Add(const Object* driver, const Ref<RectTransform>& rect,
                                      DrivenTransformProperties properties) {
     for (auto& e : _entries) {

@@ -32,6 +32,7 @@ public:
 /// An element that reports only preferred sizes: no minimum, no flexible size, priority 0.
 class PreferredSizeLayoutElement : public ILayoutElement {
 public:
+    ~PreferredSizeLayoutElement() override;
     void CalculateLayoutInputHorizontal() override {}
     void CalculateLayoutInputVertical() override {}
     float MinWidth() const override { return 0.0f; }

@@ -33,6 +33,12 @@ void Collect(const Transform* t, const Canvas* own, int32_t& counter, std::vecto
     for (const Transform* child : t->ChildrenRaw()) Collect(child, own, counter, out);
 }
 
+/// An overlay, or a camera-mode canvas without a camera, which draws like one.
+bool DrawsAsOverlay(const Canvas& root) {
+    return root.GetRenderMode() == RenderMode::ScreenSpaceOverlay ||
+           (root.GetRenderMode() == RenderMode::ScreenSpaceCamera && !root.WorldCamera());
+}
+
 }  // namespace
 
 const std::vector<BaseRaycaster*>& BaseRaycaster::EnabledRaycasters() { return Registry(); }
@@ -57,8 +63,7 @@ Ref<Camera> GraphicRaycaster::EventCamera() const {
 
 int32_t GraphicRaycaster::SortOrderPriority() const {
     auto canvas = GetCanvas();
-    if (canvas && canvas->RootCanvasRaw()->GetRenderMode() == RenderMode::ScreenSpaceOverlay)
-        return canvas->SortingCanvas()->SortingOrder();
+    if (canvas && DrawsAsOverlay(*canvas->RootCanvasRaw())) return canvas->SortingCanvas()->SortingOrder();
     return BaseRaycaster::SortOrderPriority();
 }
 
@@ -66,7 +71,7 @@ int32_t GraphicRaycaster::RenderOrderPriority() const {
     auto canvas = GetCanvas();
     if (!canvas) return BaseRaycaster::RenderOrderPriority();
     const Canvas* root = canvas->RootCanvasRaw();
-    if (root->GetRenderMode() != RenderMode::ScreenSpaceOverlay) return BaseRaycaster::RenderOrderPriority();
+    if (!DrawsAsOverlay(*root)) return BaseRaycaster::RenderOrderPriority();
     const auto& all = Canvas::EnabledCanvases();
     return static_cast<int32_t>(std::find(all.begin(), all.end(), root) - all.begin());
 }
@@ -101,7 +106,7 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
         const Vector3 forward = rect->Forward();
         if (_ignoreReversedGraphics && Vector3::Dot(cameraForward, forward) <= 0.0f) continue;
         float distance = 0.0f;
-        if (camera && canvas->RootCanvasRaw()->GetRenderMode() != RenderMode::ScreenSpaceOverlay) {
+        if (camera) {
             distance = Vector3::Dot(forward, rect->Position() - ray.origin) / Vector3::Dot(forward, ray.direction);
             if (distance < 0.0f) continue;
         }

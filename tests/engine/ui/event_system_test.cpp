@@ -223,3 +223,24 @@ TEST(EventSystem, TheMouseEntersAndExitsWhatItHoversOver) {
     EXPECT_EQ(log, (std::vector<std::string>{"a:enter", "a:exit", "b:enter", "b:exit"}));
     EXPECT_FALSE(events->IsPointerOverGameObject());
 }
+
+TEST(EventSystem, AHandlerThatDestroysTheSystemEndsTheFrameSafely) {
+    ui_test::UIWorld world;
+    auto events = world.Events();
+    auto canvas = world.OverlayCanvas();
+    auto image = ui_test::UIWorld::ImageBox("button", canvas->GetGameObject()->GetTransform(), 0, 0, 100, 100);
+    auto button = image->GetGameObject()->AddComponent<engine::Button>();
+    int clicks = 0;
+    button->onClick += [&] {
+        ++clicks;
+        engine::Object::DestroyImmediate(events->GetGameObject());
+    };
+    InputInjector::TouchDown(0, {10, 10});
+    InputInjector::TouchDown(1, {20, 20});
+    world.Step();
+    InputInjector::TouchUp(0);
+    InputInjector::TouchUp(1);
+    world.Step(2);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(engine::EventSystem::Current());
+}
