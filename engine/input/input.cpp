@@ -136,7 +136,7 @@ bool Apply(InputState& s, const Event& e, double now) {
             if (FindTouch(e.id)) return false;  // its previous touch ends this frame
             TouchSlot slot;
             slot.touch.fingerId = e.id;
-            slot.touch.position = slot.touch.rawPosition = e.value;
+            slot.touch.position = slot.touch.startPosition = e.value;
             slot.touch.phase = TouchPhase::Began;
             const bool repeat = s.hasLastTap && now - s.lastTapTime <= kMultiTapSeconds &&
                                 Vector2::Distance(s.lastTapPosition, e.value) <= kMultiTapPixels;

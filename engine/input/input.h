@@ -19,7 +19,7 @@ struct Touch {
     /// Pixels from the bottom-left corner of the screen.
     Vector2 position;
     /// Where the finger went down.
-    Vector2 rawPosition;
+    Vector2 startPosition;
     /// Movement since the previous frame.
     Vector2 deltaPosition;
     /// Unscaled seconds since the touch last changed.

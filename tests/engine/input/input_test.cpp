@@ -86,7 +86,7 @@ TEST(Input, TouchGoesThroughItsPhasesWithDeltas) {
     world.Step();
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
     EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(30, -20)) << "moves of one frame add up";
-    EXPECT_EQ(Input::GetTouch(0).rawPosition, Vector2(100, 200));
+    EXPECT_EQ(Input::GetTouch(0).startPosition, Vector2(100, 200));
     InputInjector::TouchUp(7);
     world.Step();
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);

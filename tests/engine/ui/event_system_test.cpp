@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/camera.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
 #include "ui_world.h"
 
@@ -135,10 +137,8 @@ TEST(Button, AClickFiresOnClickOnceAndOnlyWhenPressAndReleaseMeet) {
     ui_test::UIWorld world;
     world.Events();
     auto canvas = world.OverlayCanvas();
-    auto image = ui_test::UIWorld::ImageBox("button", canvas->GetGameObject()->GetTransform(), 100, 100, 200, 100);
-    auto button = image->GetGameObject()->AddComponent<engine::Button>();
     int clicks = 0;
-    button->onClick += [&] { ++clicks; };
+    auto button = ui_test::UIWorld::ButtonBox(canvas->GetGameObject()->GetTransform(), 100, 100, 200, 100, clicks);
 
     Tap(world, {150, 150});
     EXPECT_EQ(clicks, 1) << "touch";
@@ -243,4 +243,55 @@ TEST(EventSystem, AHandlerThatDestroysTheSystemEndsTheFrameSafely) {
     world.Step(2);
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(engine::EventSystem::Current());
+}
+
+TEST(GraphicRaycaster, OverlaysComeBeforeCameraCanvasesWhichReportWhereTheyWereHit) {
+    ui_test::UIWorld world;
+    auto events = world.Events();
+    auto camGo = engine::GameObject::Create("camera");
+    auto camera = camGo->AddComponent<engine::Camera>();
+    auto camCanvas = world.OverlayCanvas("camera canvas", 10);
+    camCanvas->SetRenderMode(engine::RenderMode::ScreenSpaceCamera);
+    camCanvas->SetWorldCamera(camera);
+    camCanvas->SetPlaneDistance(10);
+    auto far = ui_test::UIWorld::ImageBox("far", camCanvas->GetGameObject()->GetTransform(), 0, 0, 1080, 1920);
+    auto overlay = world.OverlayCanvas("overlay", 0);
+    auto near = ui_test::UIWorld::ImageBox("near", overlay->GetGameObject()->GetTransform(), 0, 0, 100, 100);
+
+    engine::PointerEventData data;
+    data.position = {50, 50};
+    std::vector<engine::RaycastResult> hits;
+    events->RaycastAll(data, hits);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].gameObject->Name(), "near") << "an overlay draws over camera canvases whatever their order";
+    EXPECT_EQ(hits[1].gameObject->Name(), "far");
+    EXPECT_NEAR(hits[1].worldPosition.z, 10, 1e-3f);
+    const float nearPlane = camera->NearClipPlane();  // rays start on the near plane
+    EXPECT_GT(hits[1].distance, 10.0f - nearPlane) << "off-centre points lie further";
+
+    data.position = {540, 960};
+    events->RaycastAll(data, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NEAR(hits[0].distance, 10 - nearPlane, 1e-3f);
+    EXPECT_NEAR(hits[0].worldPosition.x, 0, 1e-3f);
+}
+
+TEST(ScrollRect, ADragThatStartsOnAButtonScrollsAndDoesNotClick) {
+    ui_test::UIWorld world;
+    world.Events();
+    auto canvas = world.OverlayCanvas();
+    auto viewport = ui_test::UIWorld::ImageBox("viewport", canvas->GetGameObject()->GetTransform(), 0, 0, 400, 400);
+    auto scroll = viewport->GetGameObject()->AddComponent<engine::ScrollRect>();
+    auto content = ui_test::UIWorld::Box("content", viewport->GetTransform(), 0, -800, 400, 1200);
+    scroll->SetContent(content);
+    scroll->SetHorizontal(false);
+    int clicks = 0;
+    auto button = ui_test::UIWorld::ButtonBox(content, 0, 800, 400, 100, clicks);
+    const float start = content->AnchoredPosition().y;
+    world.TouchPath({200, 50}, {{200, 80}, {200, 130}});
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(button->IsPressed()) << "the button let go when the drag began";
+    EXPECT_GT(content->AnchoredPosition().y, start + 49.0f);
+    Tap(world, {200, 100});
+    EXPECT_EQ(clicks, 1) << "a tap still clicks";
 }

@@ -13,6 +13,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/raycaster.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 
 namespace ui_test {
 
@@ -54,6 +55,14 @@ struct UIWorld : engine::TestWorld {
     static engine::Ref<engine::Image> ImageBox(const std::string& name, const engine::Ref<engine::Transform>& parent,
                                                float x, float y, float w, float h) {
         return Box(name, parent, x, y, w, h)->GetGameObject()->AddComponent<engine::Image>();
+    }
+
+    /// A button on an image box whose clicks add up in `clicks`.
+    static engine::Ref<engine::Button> ButtonBox(const engine::Ref<engine::Transform>& parent, float x, float y, float w,
+                                                 float h, int& clicks) {
+        auto button = ImageBox("button", parent, x, y, w, h)->GetGameObject()->AddComponent<engine::Button>();
+        button->onClick += [&clicks] { ++clicks; };
+        return button;
     }
 
     /// Presses finger 0 at `from`, moves it through `path`, releases it, a frame per step.
