@@ -4,28 +4,19 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/screen.h"
+#include "engine/core/tick_list.h"
 #include "engine/core/transform.h"
 #include "engine/math/mathf.h"
 
 namespace engine {
 
-namespace {
-
-std::vector<Camera*>& EnabledCameras() {
-    static std::vector<Camera*> cameras;
-    return cameras;
-}
-
-}  // namespace
-
 void Camera::EngineEnable() {
-    EnabledCameras().push_back(this);
+    TickListOf<Camera>().Add(this);
     Behaviour::EngineEnable();
 }
 
 void Camera::EngineDisable() {
-    auto& list = EnabledCameras();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    TickListOf<Camera>().Remove(this);
     Behaviour::EngineDisable();
 }
 
@@ -121,14 +112,16 @@ Ray Camera::ScreenPointToRay(const Vector3& position) const {
 }
 
 Ref<Camera> Camera::Main() {
-    for (Camera* camera : EnabledCameras()) {
-        if (camera->CompareTag("MainCamera")) return Ref<Camera>(camera);
-    }
-    return {};
+    Camera* main = nullptr;
+    TickListOf<Camera>().ForEach([&main](Camera& camera) {
+        if (!main && camera.CompareTag("MainCamera")) main = &camera;
+    });
+    return main ? Ref<Camera>(main) : Ref<Camera>();
 }
 
 std::vector<Ref<Camera>> Camera::AllCameras() {
-    std::vector<Camera*> sorted = EnabledCameras();
+    std::vector<Camera*> sorted;
+    TickListOf<Camera>().ForEach([&sorted](Camera& camera) { sorted.push_back(&camera); });
     std::stable_sort(sorted.begin(), sorted.end(), [](const Camera* a, const Camera* b) { return a->_depth < b->_depth; });
     std::vector<Ref<Camera>> out;
     out.reserve(sorted.size());
@@ -136,6 +129,6 @@ std::vector<Ref<Camera>> Camera::AllCameras() {
     return out;
 }
 
-int32_t Camera::AllCamerasCount() { return static_cast<int32_t>(EnabledCameras().size()); }
+int32_t Camera::AllCamerasCount() { return static_cast<int32_t>(TickListOf<Camera>().Count()); }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/player_loop.h"
 #include "engine/core/screen.h"
+#include "engine/core/tick_list.h"
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas_scaler.h"
@@ -16,11 +17,6 @@
 namespace engine {
 
 namespace {
-
-std::vector<Canvas*>& Registry() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
-}
 
 Canvas* LiveCanvasOn(const GameObject& go) {
     for (Component* c : go.Components()) {
@@ -37,10 +33,10 @@ RectTransform* EnsureRect(GameObject& go) {
 
 }  // namespace
 
-const std::vector<Canvas*>& Canvas::EnabledCanvases() { return Registry(); }
-
 void Canvas::EngineEnable() {
-    Registry().push_back(this);
+    static uint64_t serial = 0;
+    _enableSerial = ++serial;
+    TickListOf<Canvas>().Add(this);
     detail::EnsureCanvasUpdates();
     if (GameObject* go = Owner()) EnsureRect(*go);
     if (IsRootCanvas()) UpdateRootRect();
@@ -48,8 +44,7 @@ void Canvas::EngineEnable() {
 }
 
 void Canvas::EngineDisable() {
-    auto& list = Registry();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    TickListOf<Canvas>().Remove(this);
     Behaviour::EngineDisable();
 }
 
@@ -150,14 +145,11 @@ void Canvas::UpdateRootRect() {
 }
 
 void UpdateCanvasRoots() {
-    // By index over the live registry: a canvas callback may enable or disable canvases.
-    const auto& canvases = Canvas::EnabledCanvases();
-    for (size_t i = 0; i < canvases.size(); ++i) {
-        Canvas* canvas = canvases[i];
-        if (!canvas->IsLive() || !canvas->IsRootCanvas()) continue;
-        if (auto scaler = canvas->GetComponent<CanvasScaler>(); scaler && scaler->IsLive()) scaler->Handle();
-        canvas->UpdateRootRect();
-    }
+    TickListOf<Canvas>().ForEach([](Canvas& canvas) {
+        if (!canvas.IsLive() || !canvas.IsRootCanvas()) return;
+        if (auto scaler = canvas.GetComponent<CanvasScaler>(); scaler && scaler->IsLive()) scaler->Handle();
+        canvas.UpdateRootRect();
+    });
 }
 
 void Canvas::ForceUpdateCanvases() { detail::UpdateCanvases(); }

@@ -54,8 +54,8 @@ public:
 
     /// Brings screen-space root rectangles (with their scalers) and layouts up to date now.
     static void ForceUpdateCanvases();
-    /// The enabled canvases in the order they were enabled.
-    static const std::vector<Canvas*>& EnabledCanvases();
+    /// Grows each time a canvas is enabled: among overlays of equal order, later ones draw on top.
+    uint64_t EnableSerial() const { return _enableSerial; }
 
 protected:
     void EngineEnable() override;
@@ -74,6 +74,7 @@ private:
     bool _overrideSorting = false;
     float _scaleFactor = 1.0f;
     float _referencePixelsPerUnit = 100.0f;
+    uint64_t _enableSerial = 0;
 };
 
 }  // namespace engine

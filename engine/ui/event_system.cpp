@@ -5,6 +5,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/core/player_loop.h"
+#include "engine/core/tick_list.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
@@ -34,7 +35,7 @@ bool RaycastComesFirst(const RaycastResult& a, const RaycastResult& b) {
         if (ca && cb && ca->Depth() != cb->Depth()) return ca->Depth() > cb->Depth();
         const int32_t sa = a.module ? a.module->SortOrderPriority() : 0, sb = b.module ? b.module->SortOrderPriority() : 0;
         if (sa != sb) return sa > sb;
-        const int32_t ra = a.module ? a.module->RenderOrderPriority() : 0, rb = b.module ? b.module->RenderOrderPriority() : 0;
+        const int64_t ra = a.module ? a.module->RenderOrderPriority() : 0, rb = b.module ? b.module->RenderOrderPriority() : 0;
         if (ra != rb) return ra > rb;
     }
     if (a.sortingLayer != b.sortingLayer) return a.sortingLayer > b.sortingLayer;
@@ -123,10 +124,9 @@ void EventSystem::SetSelectedGameObject(const Ref<GameObject>& selected, const B
 
 void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<RaycastResult>& raycastResults) {
     raycastResults.clear();
-    const auto& raycasters = BaseRaycaster::EnabledRaycasters();
-    for (size_t i = 0; i < raycasters.size(); ++i) {
-        if (raycasters[i]->IsActive()) raycasters[i]->Raycast(eventData, raycastResults);
-    }
+    TickListOf<BaseRaycaster>().ForEach([&](BaseRaycaster& raycaster) {
+        if (raycaster.IsActive()) raycaster.Raycast(eventData, raycastResults);
+    });
     std::stable_sort(raycastResults.begin(), raycastResults.end(), RaycastComesFirst);
 }
 

@@ -3,17 +3,13 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/tick_list.h"
 #include "engine/ui/detail/canvas_update.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
 
 namespace {
-
-std::vector<ILayoutController*>& Controllers() {
-    static std::vector<ILayoutController*> controllers;
-    return controllers;
-}
 
 bool IsLiveInterface(const void* iface, const Component* component) { return iface && component && component->IsLive(); }
 
@@ -144,13 +140,11 @@ float LayoutUtility::GetFlexibleSize(const RectTransform& rect, int axis) {
 
 void LayoutRebuilder::Register(ILayoutController* controller) {
     detail::EnsureCanvasUpdates();
-    auto& list = Controllers();
-    if (std::find(list.begin(), list.end(), controller) == list.end()) list.push_back(controller);
+    TickListOf<ILayoutController>().Add(controller);
 }
 
 void LayoutRebuilder::Unregister(ILayoutController* controller) {
-    auto& list = Controllers();
-    list.erase(std::remove(list.begin(), list.end(), controller), list.end());
+    TickListOf<ILayoutController>().Remove(controller);
 }
 
 void LayoutRebuilder::MarkLayoutForRebuild(const RectTransform&) { detail::EnsureCanvasUpdates(); }
@@ -160,20 +154,31 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(const RectTransform& rect) {
 }
 
 void LayoutRebuilder::RebuildAll() {
+    // A callback of the pass that asks for another pass is already served by this one.
+    static bool running = false;
+    if (running) return;
+    running = true;
     static std::vector<Ref<RectTransform>> roots;
     roots.clear();
-    for (ILayoutController* controller : Controllers()) {
-        auto* component = dynamic_cast<Component*>(controller);
+    TickListOf<ILayoutController>().ForEach([](ILayoutController& controller) {
+        auto* component = dynamic_cast<Component*>(&controller);
         GameObject* go = component ? component->Owner() : nullptr;
         auto* rect = go ? dynamic_cast<RectTransform*>(go->TransformRaw()) : nullptr;
-        if (!rect || !go->ActiveInHierarchy()) continue;
+        if (!rect || !go->ActiveInHierarchy()) return;
         Ref<RectTransform> root(RebuildRoot(rect));
         if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
-    }
-    for (const auto& root : roots) {
-        if (root) Rebuild(*root);
+    });
+    try {
+        for (const auto& root : roots) {
+            if (root) Rebuild(*root);
+        }
+    } catch (...) {
+        roots.clear();
+        running = false;
+        throw;
     }
     roots.clear();
+    running = false;
 }
 
 }  // namespace engine

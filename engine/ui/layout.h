@@ -123,7 +123,8 @@ public:
     static void MarkLayoutForRebuild(const RectTransform& rect);
     /// Rebuilds the layout of `rect` and below now.
     static void ForceRebuildLayoutImmediate(const RectTransform& rect);
-    /// The layout pass: rebuilds the tree of every enabled layout controller.
+    /// The layout pass: rebuilds the tree of every enabled layout controller (a request for a
+    /// pass from inside one is served by the running pass).
     static void RebuildAll();
 
     /// Controllers register while enabled (UIBehaviour does it for its subclasses).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/tick_list.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -12,11 +13,6 @@
 namespace engine {
 
 namespace {
-
-std::vector<BaseRaycaster*>& Registry() {
-    static std::vector<BaseRaycaster*> raycasters;
-    return raycasters;
-}
 
 /// Numbers every live graphic below `t` in drawing order (depth first, parents before
 /// children) and keeps those that belong to `own`.
@@ -41,16 +37,13 @@ bool DrawsAsOverlay(const Canvas& root) {
 
 }  // namespace
 
-const std::vector<BaseRaycaster*>& BaseRaycaster::EnabledRaycasters() { return Registry(); }
-
 void BaseRaycaster::EngineEnable() {
-    Registry().push_back(this);
+    TickListOf<BaseRaycaster>().Add(this);
     UIBehaviour::EngineEnable();
 }
 
 void BaseRaycaster::EngineDisable() {
-    auto& list = Registry();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    TickListOf<BaseRaycaster>().Remove(this);
     UIBehaviour::EngineDisable();
 }
 
@@ -67,13 +60,12 @@ int32_t GraphicRaycaster::SortOrderPriority() const {
     return BaseRaycaster::SortOrderPriority();
 }
 
-int32_t GraphicRaycaster::RenderOrderPriority() const {
+int64_t GraphicRaycaster::RenderOrderPriority() const {
     auto canvas = GetCanvas();
     if (!canvas) return BaseRaycaster::RenderOrderPriority();
     const Canvas* root = canvas->RootCanvasRaw();
     if (!DrawsAsOverlay(*root)) return BaseRaycaster::RenderOrderPriority();
-    const auto& all = Canvas::EnabledCanvases();
-    return static_cast<int32_t>(std::find(all.begin(), all.end(), root) - all.begin());
+    return static_cast<int64_t>(root->EnableSerial());
 }
 
 void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& resultAppendList) {

@@ -21,10 +21,7 @@ public:
     virtual Ref<Camera> EventCamera() const = 0;
     /// Hits of a higher priority come first across raycasters.
     virtual int32_t SortOrderPriority() const { return std::numeric_limits<int32_t>::min(); }
-    virtual int32_t RenderOrderPriority() const { return std::numeric_limits<int32_t>::min(); }
-
-    /// The enabled raycasters in the order they were enabled.
-    static const std::vector<BaseRaycaster*>& EnabledRaycasters();
+    virtual int64_t RenderOrderPriority() const { return std::numeric_limits<int64_t>::min(); }
 
 protected:
     void EngineEnable() override;
@@ -48,7 +45,8 @@ public:
     Ref<Camera> EventCamera() const override;
     /// An overlay canvas's sorting order; the minimum otherwise, so overlays come first.
     int32_t SortOrderPriority() const override;
-    int32_t RenderOrderPriority() const override;
+    /// An overlay canvas's enable serial (later overlays draw on top); the minimum otherwise.
+    int64_t RenderOrderPriority() const override;
     /// The canvas on this object (none when it has none).
     Ref<Canvas> GetCanvas() const;
 

@@ -134,3 +134,29 @@ TEST(GridLayoutGroup, FillsCellsFromTheStartCornerAlongTheStartAxis) {
         EXPECT_EQ(f.children[0]->GetRect().Size(), Vector2(100, 50)) << c.name;
     }
 }
+
+namespace {
+
+/// Asks for every canvas and layout pass again whenever its rectangle changes.
+class EagerListener : public engine::UIBehaviour {
+public:
+    int changes = 0;
+
+protected:
+    void OnRectTransformDimensionsChange() override {
+        ++changes;
+        engine::Canvas::ForceUpdateCanvases();
+    }
+};
+
+}  // namespace
+
+TEST(LayoutRebuilder, APassRequestedFromInsideALayoutChangeIsServedByTheRunningPass) {
+    Fixture f;
+    f.AddChildren({{10, 10}, {10, 10}});
+    auto listener = f.children[0]->GetGameObject()->AddComponent<EagerListener>();
+    f.parent->GetGameObject()->AddComponent<engine::HorizontalLayoutGroup>();
+    f.world.Step();
+    EXPECT_GT(listener->changes, 0);
+    EXPECT_FLOAT_EQ(f.children[1]->GetRect().width, 200) << "the pass completed";
+}
