@@ -14,6 +14,7 @@ RectTransform* UIBehaviour::RectTransformRaw() const {
 }
 
 void UIBehaviour::EngineEnable() {
+    RectTransformRaw();  // brings the RectTransform now rather than in the middle of a pass
     if (auto* controller = dynamic_cast<ILayoutController*>(this)) LayoutRebuilder::Register(controller);
     Behaviour::EngineEnable();
 }

@@ -18,7 +18,8 @@ public:
 
 protected:
     friend class RectTransform;
-    /// Registers layout controllers while enabled; subclasses that override these call them.
+    /// Gives the object its RectTransform and registers layout controllers while enabled;
+    /// subclasses that override these call them.
     void EngineEnable() override;
     void EngineDisable() override;
     /// Called after the rectangle of the object's RectTransform changed in size or place.

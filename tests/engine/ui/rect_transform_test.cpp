@@ -117,3 +117,20 @@ TEST(RectTransform, ResizingAParentKeepsChildrenAnchoredAndReportsChangedRectang
     corner->SetLocalPosition({0, 0, 0});  // a plain transform write is seen by the rect values
     EXPECT_EQ(corner->AnchoredPosition(), Vector2(-300, -150));
 }
+
+TEST(RectTransform, AUserInterfaceComponentBringsItAndKeepsTheHierarchy) {
+    ui_test::UIWorld world;
+    auto parent = engine::GameObject::Create("parent");
+    auto go = engine::GameObject::Create("plain");
+    go->GetTransform()->SetParent(parent->GetTransform());
+    go->GetTransform()->SetLocalPosition({3, 4, 5});
+    auto child = engine::GameObject::Create("child");
+    child->GetTransform()->SetParent(go->GetTransform());
+    go->AddComponent<DimensionCounter>();
+    auto rect = go->GetComponent<RectTransform>();
+    ASSERT_TRUE(rect);
+    EXPECT_TRUE(rect->Parent() == parent->GetTransform());
+    EXPECT_EQ(rect->ChildCount(), 1);
+    EXPECT_EQ(rect->LocalPosition(), Vector3(3, 4, 5));
+    EXPECT_EQ(rect->AnchoredPosition(), Vector2(3, 4)) << "a plain parent has no rectangle";
+}
