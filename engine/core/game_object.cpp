@@ -72,9 +72,24 @@ void GameObject::SetLayer(int32_t layer) {
 
 void GameObject::Attach(Component* component) {
     component->_gameObject = this;
-    _components.push_back(component);
-    if (auto* transform = dynamic_cast<Transform*>(component); transform && !_transform)
-        _transform = transform;
+    if (auto* transform = dynamic_cast<Transform*>(component)) {
+        if (_transform) {
+            // A specialised transform (a rect transform) takes the place of the plain one: it
+            // inherits the hierarchy and the local pose, and the old one goes.
+            Transform* old = _transform;
+            transform->TakeOver(*old);
+            auto it = std::find(_components.begin(), _components.end(), old);
+            *it = transform;
+            _transform = transform;
+            old->_gameObject = nullptr;
+            Object::DestroyImmediate(Ref<Object>(old));
+        } else {
+            _components.push_back(component);
+            _transform = transform;
+        }
+    } else {
+        _components.push_back(component);
+    }
     if (ActiveInHierarchy()) {
         component->_awake = true;
         component->EngineAwake();

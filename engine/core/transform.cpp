@@ -132,6 +132,18 @@ void Transform::DetachFromParent() {
     _parent = nullptr;
 }
 
+void Transform::TakeOver(Transform& other) {
+    _localPosition = other._localPosition;
+    _localRotation = other._localRotation;
+    _localScale = other._localScale;
+    _parent = other._parent;
+    if (_parent) std::replace(_parent->_children.begin(), _parent->_children.end(), &other, this);
+    _children = std::move(other._children);
+    for (Transform* child : _children) child->_parent = this;
+    other._parent = nullptr;
+    other._children.clear();
+}
+
 Ref<Transform> Transform::GetChild(int32_t index) const {
     if (index < 0 || index >= ChildCount()) throw ArgumentOutOfRangeException("Transform child out of bounds");
     return Ref<Transform>(_children[static_cast<size_t>(index)]);

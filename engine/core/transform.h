@@ -92,6 +92,8 @@ public:
 private:
     friend class GameObject;
     void DetachFromParent();
+    /// Moves `other`'s place in the hierarchy and local pose to this transform.
+    void TakeOver(Transform& other);
 
     Vector3 _localPosition = Vector3::Zero;
     Quaternion _localRotation = Quaternion::Identity;

@@ -68,3 +68,26 @@ TEST(Transform, TranslateRotateAndLookAt) {
     t->RotateAround({0, 0, 0}, {0, 1, 0}, 90);
     ExpectNear(t->Position(), {2, 0, -2});
 }
+
+namespace {
+class SpecialTransform : public engine::Transform {};
+}  // namespace
+
+TEST(Transform, ASpecialisedTransformTakesThePlaceOfThePlainOne) {
+    engine::TestWorld world;
+    auto parent = GameObject::Create("p");
+    auto go = GameObject::Create("g");
+    auto child = GameObject::Create("c");
+    go->GetTransform()->SetParent(parent->GetTransform());
+    child->GetTransform()->SetParent(go->GetTransform());
+    go->GetTransform()->SetLocalPosition({1, 2, 3});
+    auto old = go->GetTransform();
+    auto special = go->AddComponent<SpecialTransform>();
+    EXPECT_FALSE(old);
+    EXPECT_EQ(go->GetTransform(), special);
+    EXPECT_EQ(go->GetComponents<engine::Transform>().size(), 1u);
+    EXPECT_EQ(special->Parent(), parent->GetTransform());
+    EXPECT_EQ(parent->GetTransform()->GetChild(0), special);
+    EXPECT_EQ(child->GetTransform()->Parent(), special);
+    ExpectNear(special->LocalPosition(), {1, 2, 3});
+}
