@@ -18,8 +18,8 @@ std::vector<Vector2> Polygon(int corners, float innerRadius) {
     for (int i = 0; i < corners; ++i) {
         const double angle = -2.0 * M_PI * i / corners;
         const double r = i % 2 == 0 ? 1.0 : innerRadius;
-        out.push_back({static_cast<float>(r * std::cos(angle)),
-                       static_cast<float>(r * std::sin(angle))});
+        out.push_back(
+            {static_cast<float>(r * std::cos(angle)), static_cast<float>(r * std::sin(angle))});
     }
     return out;
 }

@@ -81,8 +81,7 @@ std::vector<Color32> Mesh::Colors32() const {
 
 void Mesh::SetUVs(int32_t channel, std::span<const Vector2> uvs) {
     CheckUVChannel(channel);
-    SetChannel(_uv[channel], uvs,
-               "The texture coordinates must number as many as the vertices.");
+    SetChannel(_uv[channel], uvs, "The texture coordinates must number as many as the vertices.");
 }
 
 void Mesh::SetBoneWeights(std::span<const BoneWeight> weights) {
@@ -115,8 +114,8 @@ const Mesh::SubMesh& Mesh::SubMeshAt(int32_t submesh) const {
     return _subMeshes[static_cast<size_t>(submesh)];
 }
 
-void Mesh::SetTriangles(std::span<const int32_t> triangles, int32_t submesh,
-                        bool calculateBounds, int32_t baseVertex) {
+void Mesh::SetTriangles(std::span<const int32_t> triangles, int32_t submesh, bool calculateBounds,
+                        int32_t baseVertex) {
     SubMeshAt(submesh);
     if (baseVertex < 0) ThrowArgumentOutOfRange("baseVertex");
     if (triangles.size() % 3 != 0)
@@ -148,7 +147,8 @@ int32_t Mesh::GetBaseVertex(int32_t submesh) const { return SubMeshAt(submesh).b
 
 std::vector<int32_t> Mesh::Triangles() const {
     std::vector<int32_t> all;
-    for (const SubMesh& sub : _subMeshes) all.insert(all.end(), sub.indices.begin(), sub.indices.end());
+    for (const SubMesh& sub : _subMeshes)
+        all.insert(all.end(), sub.indices.begin(), sub.indices.end());
     return all;
 }
 

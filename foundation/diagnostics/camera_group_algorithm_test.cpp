@@ -73,8 +73,7 @@ float CameraGroupAlgorithmTest::Sample(const Vector2& position) const {
     }
 }
 
-void CameraGroupAlgorithmTest::UpdateSelectedIndexes(const Vector2& position,
-                                                     int32_t count) const {
+void CameraGroupAlgorithmTest::UpdateSelectedIndexes(const Vector2& position, int32_t count) const {
     _selectedIndexes.Clear();
     for (int32_t k = 0; k < count; ++k) _selectedIndexes.Add(Nearest(position));
 }

@@ -79,14 +79,15 @@ void BezierPath3D::UpdateControlsForAuto() {
     const int32_t n = points.Count();
     if (n < 2) return;
     Point* p = points.begin();
-    Vector3 prev = closed ? p[n - 1].position
-                          : p[0].position + (p[0].position - p[1].position) * 0.01f;
+    Vector3 prev =
+        closed ? p[n - 1].position : p[0].position + (p[0].position - p[1].position) * 0.01f;
     for (int32_t i = 0; i < n - 1; ++i) {
         UpdateControlsForAuto(p[i], prev, p[i + 1].position);
         prev = p[i].position;
     }
-    const Vector3 next = closed ? p[0].position
-                                : p[n - 1].position + (p[n - 1].position - p[n - 2].position) * 0.01f;
+    const Vector3 next = closed
+                             ? p[0].position
+                             : p[n - 1].position + (p[n - 1].position - p[n - 2].position) * 0.01f;
     UpdateControlsForAuto(p[n - 1], prev, next);
 }
 
@@ -342,8 +343,8 @@ Vector3 BezierPath3D::NormalModule::EvaluateIterativeReflectionAlgorithm(const B
     return IterativeReflection(path, index, progress);
 }
 
-Vector3 BezierPath3D::NormalModule::GetNormalFromAlgorithm(const BezierPath3D& path,
-                                                           int32_t index, float progress) {
+Vector3 BezierPath3D::NormalModule::GetNormalFromAlgorithm(const BezierPath3D& path, int32_t index,
+                                                           float progress) {
     switch (path.normalAlgorithm) {
         case NormalAlgorithmType::None:
             return Vector3::Up;

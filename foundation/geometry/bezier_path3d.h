@@ -247,8 +247,7 @@ public:
     bool IsBusy() const { return _guard.IsClaimed(); }
 
 private:
-    engine::Vector3 GetNormalFromAlgorithm(const BezierPath3D& path, int32_t index,
-                                           float progress);
+    engine::Vector3 GetNormalFromAlgorithm(const BezierPath3D& path, int32_t index, float progress);
     engine::Vector3 RotateNormalForUserAngles(const BezierPath3D& path, int32_t index,
                                               float progress, const engine::Vector3& normal) const;
     engine::Vector3 EvaluateTangentAlgorithm(const BezierPath3D& path, int32_t index,

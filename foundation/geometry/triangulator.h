@@ -70,8 +70,8 @@ private:
     private:
         void TriangulateRecursive(int32_t listHead, int32_t depth);
         engine::Vector2 CalculateBisector() const;
-        int32_t FindPointAccross(int32_t i2, const engine::Vector2& tp2,
-                                 const engine::Vector2& tp3, const engine::Vector2& bisector2);
+        int32_t FindPointAccross(int32_t i2, const engine::Vector2& tp2, const engine::Vector2& tp3,
+                                 const engine::Vector2& bisector2);
         void Split(int32_t cur, int32_t o, int32_t depth);
         void Fan(int32_t first);
         int32_t& Link(int32_t i) { return links->array[i]; }

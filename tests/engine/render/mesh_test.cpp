@@ -103,8 +103,7 @@ TEST_F(MeshTest, SixteenBitIndicesHoldAtMost65535Vertices) {
 
 TEST_F(MeshTest, RecalculatedNormalsAreAreaWeightedAndFaceTheClockwiseSide) {
     // Two triangles share vertex 0: a large one facing -z and a small one facing -x.
-    mesh->SetVertices(std::vector<Vector3>{
-        {0, 0, 0}, {0, 2, 0}, {2, 0, 0}, {0, 0, 1}, {0, 1, 0}});
+    mesh->SetVertices(std::vector<Vector3>{{0, 0, 0}, {0, 2, 0}, {2, 0, 0}, {0, 0, 1}, {0, 1, 0}});
     mesh->SetTriangles(std::vector<int32_t>{0, 1, 2, 0, 3, 4}, 0);
     mesh->RecalculateNormals();
     const auto& n = mesh->Normals();

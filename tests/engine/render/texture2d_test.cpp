@@ -59,9 +59,9 @@ TEST_F(Texture2DTest, ApplyCountsAndCanDropTheReadableCopy) {
 TEST_F(Texture2DTest, SizesAndMipChains) {
     EXPECT_EQ(engine::Object::Create<Texture2D>(512, 512)->MipmapCount(), 10);
     EXPECT_EQ(engine::Object::Create<Texture2D>(5, 3)->MipmapCount(), 3);
-    EXPECT_EQ(engine::Object::Create<Texture2D>(512, 512, TextureFormat::RGBA32, false)
-                  ->MipmapCount(),
-              1);
+    EXPECT_EQ(
+        engine::Object::Create<Texture2D>(512, 512, TextureFormat::RGBA32, false)->MipmapCount(),
+        1);
     for (auto [w, h] : {std::pair{0, 4}, {4, -1}, {16385, 1}})
         EXPECT_THROW(engine::Object::Create<Texture2D>(w, h), engine::ArgumentException);
 }

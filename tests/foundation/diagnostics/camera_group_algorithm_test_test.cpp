@@ -63,8 +63,8 @@ TEST_F(CameraGroupStudy, PaintsOnceEachTimeUpdateIsSet) {
     EXPECT_EQ(study->Texture()->GetPixels32()[0], engine::Color32(51, 51, 51, 255));
     EXPECT_EQ(study->Texture()->GetPixel(15, 7), engine::Color::White);
     // With one nearest sample each texel takes the value of the sample nearest to it.
-    EXPECT_EQ(study->Texture()->GetPixel(3, 2), engine::Color(51 / 255.0f, 51 / 255.0f,
-                                                              51 / 255.0f, 1.0f));
+    EXPECT_EQ(study->Texture()->GetPixel(3, 2),
+              engine::Color(51 / 255.0f, 51 / 255.0f, 51 / 255.0f, 1.0f));
     study->update = true;
     world.Step();
     EXPECT_EQ(study->Texture()->ApplyCount(), 2);

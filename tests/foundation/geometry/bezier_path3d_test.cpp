@@ -94,12 +94,9 @@ TEST(BezierPath3D, ParameterWalksCountAWholeSegmentAsOne) {
         float endProgress;
         float leftover;
     } cases[] = {
-        {0, 0.5f, 0.5f, true, 1, 0.0f, 0.0f},
-        {2, 0.5f, 0.5f, false, 2, 1.0f, 0.0f},
-        {0, 0.25f, 1.5f, true, 1, 0.75f, 0.0f},
-        {1, 0.5f, 3.0f, false, 2, 1.0f, 1.5f},
-        {2, 0.5f, -1.25f, true, 1, 0.25f, 0.0f},
-        {1, 0.5f, -0.25f, true, 1, 0.25f, 0.0f},
+        {0, 0.5f, 0.5f, true, 1, 0.0f, 0.0f},    {2, 0.5f, 0.5f, false, 2, 1.0f, 0.0f},
+        {0, 0.25f, 1.5f, true, 1, 0.75f, 0.0f},  {1, 0.5f, 3.0f, false, 2, 1.0f, 1.5f},
+        {2, 0.5f, -1.25f, true, 1, 0.25f, 0.0f}, {1, 0.5f, -0.25f, true, 1, 0.25f, 0.0f},
         {1, 0.5f, -2.0f, false, 0, 0.0f, 0.5f},
     };
     for (const auto& c : cases) {

@@ -52,9 +52,8 @@ TEST(GeometryUtils, IsInsideTriangleCountsTheBorderOfCounterClockwiseTrianglesOn
         Vector2 p;
         bool inside;
     } cases[] = {
-        {{0.2f, 0.2f}, true}, {{0.5f, 0.0f}, true},  {{0.0f, 0.0f}, true},
-        {{0.5f, 0.5f}, true}, {{0.6f, 0.6f}, false}, {{-0.1f, 0.2f}, false},
-        {{NAN, 0.2f}, false},
+        {{0.2f, 0.2f}, true},  {{0.5f, 0.0f}, true},   {{0.0f, 0.0f}, true}, {{0.5f, 0.5f}, true},
+        {{0.6f, 0.6f}, false}, {{-0.1f, 0.2f}, false}, {{NAN, 0.2f}, false},
     };
     for (const auto& t : cases) {
         EXPECT_EQ(GeometryUtils::IsInsideTriangle(a, b, c, t.p), t.inside) << t.p.x << "," << t.p.y;
@@ -70,19 +69,16 @@ TEST(GeometryUtils, RayIntersectsRectFindsTheNearestBorderCrossing) {
         bool hit;
         Vector2 point;
     } cases[] = {
-        {{0, 0}, {1, 0}, true, {1, 0}},
-        {{2, 0}, {1, 0}, true, {3, 0}},
-        {{0, 5}, {1, 0}, false, {0, 0}},
-        {{2, 5}, {0, -1}, true, {2, 1}},
-        {{2, -3}, {0, 1}, true, {2, -1}},
-        {{4, 0}, {1, 0}, false, {0, 0}},
+        {{0, 0}, {1, 0}, true, {1, 0}},   {{2, 0}, {1, 0}, true, {3, 0}},
+        {{0, 5}, {1, 0}, false, {0, 0}},  {{2, 5}, {0, -1}, true, {2, 1}},
+        {{2, -3}, {0, 1}, true, {2, -1}}, {{4, 0}, {1, 0}, false, {0, 0}},
         {{0, 2}, {1, -1}, true, {1, 1}},
     };
     for (const auto& c : cases) {
         Vector2 point{9, 9};
-        EXPECT_EQ(GeometryUtils::RayIntersectsRect(engine::Ray2D(c.origin, c.direction), rect,
-                                                   point),
-                  c.hit)
+        EXPECT_EQ(
+            GeometryUtils::RayIntersectsRect(engine::Ray2D(c.origin, c.direction), rect, point),
+            c.hit)
             << c.origin.x << "," << c.origin.y;
         EXPECT_EQ(point, c.point) << c.origin.x << "," << c.origin.y;
     }

@@ -29,8 +29,8 @@ std::vector<Vector2> Star(int points) {
     for (int i = 0; i < points; ++i) {
         const double angle = -2.0 * M_PI * i / points;
         const double r = i % 2 == 0 ? 1.0 : 0.5;
-        corners.push_back({static_cast<float>(r * std::cos(angle)),
-                           static_cast<float>(r * std::sin(angle))});
+        corners.push_back(
+            {static_cast<float>(r * std::cos(angle)), static_cast<float>(r * std::sin(angle))});
     }
     return corners;
 }
@@ -51,8 +51,10 @@ TEST(Triangulator, EarClippingAnswersClockwiseTrianglesForEitherWinding) {
     EXPECT_EQ(Triangulated(square, Mode::Simple), (std::vector<int32_t>{3, 2, 1, 1, 0, 3}));
     EXPECT_EQ(Triangulator::Instance().Points().Count(), 0);
 
-    EXPECT_EQ(Triangulated({{0, 0}, {1, 0}, {0, 1}}, Mode::Simple), (std::vector<int32_t>{1, 0, 2}));
-    EXPECT_EQ(Triangulated({{0, 0}, {0, 1}, {1, 0}}, Mode::Simple), (std::vector<int32_t>{1, 2, 0}));
+    EXPECT_EQ(Triangulated({{0, 0}, {1, 0}, {0, 1}}, Mode::Simple),
+              (std::vector<int32_t>{1, 0, 2}));
+    EXPECT_EQ(Triangulated({{0, 0}, {0, 1}, {1, 0}}, Mode::Simple),
+              (std::vector<int32_t>{1, 2, 0}));
     EXPECT_EQ(Triangulated({{0, 0}, {1, 0}, {0, 1}}, static_cast<Mode>(7)),
               (std::vector<int32_t>{1, 0, 2}))
         << "an unknown mode is ear clipping";
@@ -67,7 +69,8 @@ TEST(Triangulator, FewerThanThreeCornersGiveNothingInAnyMode) {
 }
 
 TEST(Triangulator, SelfIntersectingPolygonEndsWithTheTrianglesFoundSoFar) {
-    EXPECT_EQ(Triangulated({{0, 0}, {2, 2}, {2, 0}, {0, 2}}, Mode::Simple), (std::vector<int32_t>{3, 2, 1}));
+    EXPECT_EQ(Triangulated({{0, 0}, {2, 2}, {2, 0}, {0, 2}}, Mode::Simple),
+              (std::vector<int32_t>{3, 2, 1}));
 }
 
 TEST(Triangulator, MidPointModesFanConvexPiecesAroundTheirCentres) {
@@ -110,7 +113,8 @@ TEST(Triangulator, EveryModeCoversASimplePolygonWithClockwiseTriangles) {
                 ASSERT_GE(indices[i + k], 0);
                 ASSERT_LT(indices[i + k], static_cast<int32_t>(all.size()));
             }
-            const double a = SignedArea({all[indices[i]], all[indices[i + 1]], all[indices[i + 2]]});
+            const double a =
+                SignedArea({all[indices[i]], all[indices[i + 1]], all[indices[i + 2]]});
             EXPECT_LE(a, 1e-6) << "triangle " << i / 3 << " in mode " << static_cast<int>(mode);
             sum -= a;
         }
