@@ -37,7 +37,7 @@ void Mesh::SetVertices(std::span<const Vector3> vertices) {
     const auto count = static_cast<int64_t>(vertices.size());
     if (_indexFormat == engine::IndexFormat::UInt16 && count > kMaxVertices16Bit)
         ThrowTooManyVertices();
-    for (const SubMesh& sub : _subMeshes)
+    for (const SubMesh& sub : LiveSubMeshes())
         for (int32_t index : sub.indices)
             if (index >= count)
                 throw ArgumentException(
@@ -106,7 +106,13 @@ void Mesh::GetBindposes(List<Matrix4x4>& out) const { CopyInto(_bindposes, out);
 
 void Mesh::SetSubMeshCount(int32_t count) {
     if (count < 0) ThrowArgumentOutOfRange("count");
-    _subMeshes.resize(static_cast<size_t>(count));
+    if (static_cast<size_t>(count) > _subMeshes.size())
+        _subMeshes.resize(static_cast<size_t>(count));
+    for (int32_t s = count; s < _subMeshCount; ++s) {
+        _subMeshes[static_cast<size_t>(s)].indices.clear();
+        _subMeshes[static_cast<size_t>(s)].baseVertex = 0;
+    }
+    _subMeshCount = count;
 }
 
 const Mesh::SubMesh& Mesh::SubMeshAt(int32_t submesh) const {
@@ -121,16 +127,12 @@ void Mesh::SetTriangles(std::span<const int32_t> triangles, int32_t submesh, boo
     if (triangles.size() % 3 != 0)
         throw ArgumentException("The number of triangle indices must be a multiple of 3.");
     const int64_t count = VertexCount();
-    std::vector<int32_t> indices;
-    indices.reserve(triangles.size());
-    for (int32_t index : triangles) {
-        const int64_t shifted = static_cast<int64_t>(index) + baseVertex;
-        if (index < 0 || shifted >= count)
+    for (int32_t index : triangles)
+        if (index < 0 || static_cast<int64_t>(index) + baseVertex >= count)
             throw ArgumentException("A triangle refers to a vertex outside the mesh's vertices.");
-        indices.push_back(static_cast<int32_t>(shifted));
-    }
     SubMesh& sub = _subMeshes[static_cast<size_t>(submesh)];
-    sub.indices = std::move(indices);
+    sub.indices.assign(triangles.begin(), triangles.end());
+    for (int32_t& index : sub.indices) index += baseVertex;
     sub.baseVertex = baseVertex;
     if (calculateBounds) RecalculateBounds();
 }
@@ -147,7 +149,7 @@ int32_t Mesh::GetBaseVertex(int32_t submesh) const { return SubMeshAt(submesh).b
 
 std::vector<int32_t> Mesh::Triangles() const {
     std::vector<int32_t> all;
-    for (const SubMesh& sub : _subMeshes)
+    for (const SubMesh& sub : LiveSubMeshes())
         all.insert(all.end(), sub.indices.begin(), sub.indices.end());
     return all;
 }
@@ -173,7 +175,7 @@ void Mesh::RecalculateBounds() {
 
 void Mesh::RecalculateNormals() {
     std::vector<Vector3> sums(_vertices.size());
-    for (const SubMesh& sub : _subMeshes) {
+    for (const SubMesh& sub : LiveSubMeshes()) {
         const auto& t = sub.indices;
         for (size_t i = 0; i + 2 < t.size(); i += 3) {
             const Vector3& a = _vertices[static_cast<size_t>(t[i])];
@@ -201,7 +203,9 @@ void Mesh::Clear(bool keepVertexLayout) {
     _uv[1].clear();
     _boneWeights.clear();
     _bindposes.clear();
-    _subMeshes.assign(1, SubMesh{});
+    SetSubMeshCount(1);
+    _subMeshes.front().indices.clear();
+    _subMeshes.front().baseVertex = 0;
     _bounds = engine::Bounds();
 }
 

@@ -66,7 +66,7 @@ public:
     const std::vector<Matrix4x4>& Bindposes() const { return _bindposes; }
     void GetBindposes(List<Matrix4x4>& out) const;
 
-    int32_t SubMeshCount() const { return static_cast<int32_t>(_subMeshes.size()); }
+    int32_t SubMeshCount() const { return _subMeshCount; }
     /// Grows with empty sub-meshes or drops the last ones; a negative count is refused.
     void SetSubMeshCount(int32_t count);
     /// Sets the triangles of sub-mesh `submesh` (three indices each, `baseVertex` >= 0 added to
@@ -110,6 +110,10 @@ private:
     };
 
     const SubMesh& SubMeshAt(int32_t submesh) const;
+    /// The live sub-meshes (the storage beyond them is kept for reuse).
+    std::span<const SubMesh> LiveSubMeshes() const {
+        return {_subMeshes.data(), static_cast<size_t>(_subMeshCount)};
+    }
     template <class T>
     void SetChannel(std::vector<T>& channel, std::span<const T> values, const char* message);
 
@@ -120,7 +124,8 @@ private:
     std::vector<Vector2> _uv[2];
     std::vector<BoneWeight> _boneWeights;
     std::vector<Matrix4x4> _bindposes;
-    std::vector<SubMesh> _subMeshes;
+    std::vector<SubMesh> _subMeshes;  // at least _subMeshCount; emptied ones beyond it
+    int32_t _subMeshCount = 1;
     engine::Bounds _bounds;
     engine::IndexFormat _indexFormat = engine::IndexFormat::UInt16;
     bool _dynamic = false;

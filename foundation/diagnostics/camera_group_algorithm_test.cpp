@@ -52,7 +52,8 @@ void CameraGroupAlgorithmTest::Update() {
     const int32_t width = _tex->Width();
     const int32_t count = width * _tex->Height();
     for (int32_t i = 0; i < count; ++i) {
-        const Vector2 position(static_cast<float>(i % width), static_cast<float>(i / width));
+        const int32_t column = i % width, row = i / width;
+        const Vector2 position(static_cast<float>(column), static_cast<float>(row));
         const float v = Sample(position);
         _colors[i] = engine::Color(v, v, v, 1.0f);
     }

@@ -146,3 +146,15 @@ TEST_F(MeshTest, ByteColoursAreStoredAsTheirFloatEquivalents) {
     EXPECT_EQ(mesh->Colors32(), bytes);
     EXPECT_EQ(mesh->Colors()[0], engine::Color(1.0f, 128.0f / 255.0f, 0.0f, 1.0f));
 }
+
+TEST_F(MeshTest, DroppedSubMeshesComeBackEmpty) {
+    mesh->SetVertices(Quad());
+    mesh->SetSubMeshCount(3);
+    mesh->SetTriangles(kQuadTriangles, 2);
+    mesh->SetSubMeshCount(1);
+    EXPECT_TRUE(mesh->Triangles().empty());
+    EXPECT_THROW(mesh->GetTriangles(2), engine::ArgumentOutOfRangeException);
+    mesh->SetSubMeshCount(3);
+    EXPECT_TRUE(mesh->GetTriangles(2).empty());
+    EXPECT_THROW(mesh->SetSubMeshCount(-1), engine::ArgumentOutOfRangeException);
+}
