@@ -14,6 +14,7 @@
 
 #include "engine/core/any.h"
 #include "engine/math/vector.h"
+#include "engine/reflect/reflect.h"
 #include "foundation/containers/exposed_list.h"
 #include "foundation/geometry/scratch_guard.h"
 
@@ -33,10 +34,13 @@ public:
                    a.rightControl.Equals(b.rightControl) &&
                    engine::detail::SameFloat(a.normalOffset, b.normalOffset);
         }
+        REFLECT_STRUCT(Point, position, leftControl, rightControl, normalOffset)
     };
 
     /// The stored point list: an exposed list with nothing of its own.
-    class PointList : public ExposedList<Point> {};
+    class PointList : public ExposedList<Point> {
+        REFLECT_DERIVED(PointList, ExposedList<Point>)
+    };
 
     /// One segment, ready to evaluate: start, first control, second control, end.
     struct BezierPoints {
@@ -50,6 +54,7 @@ public:
 
     /// How the editor moves control points.
     enum class ControlMode : int32_t { Aligned = 2, Mirrored = 1, Free = 3, Automatic = 0 };
+    REFLECT_MEMBER_ENUM(ControlMode, Aligned, Mirrored, Free, Automatic)
 
     enum class NormalAlgorithmType : int32_t {
         None = 0,
@@ -57,6 +62,8 @@ public:
         TangentAlgorithm = 2,
         IterativeReflectionAlgorithm = 3,
     };
+    REFLECT_MEMBER_ENUM(NormalAlgorithmType, None, ConstantVector, TangentAlgorithm,
+                        IterativeReflectionAlgorithm)
 
     struct SegmentInfo {
         float progress = 0.0f;
@@ -148,6 +155,9 @@ private:
 
     uint64_t _identity;  // tells paths apart for normal caches; never reused
     static NormalModule s_normalModule;
+
+    REFLECT(BezierPath3D, closed, SERIALIZED(_points), autoControlLength, controlMode,
+            normalAlgorithm, flipNormals, constantVector)
 };
 
 /// A cursor that walks a path by estimated distance (the per-segment length estimate) or by
