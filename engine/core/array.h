@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <concepts>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -98,7 +99,9 @@ public:
         return out;
     }
 
-    bool operator==(const Array& other) const {
+    bool operator==(const Array& other) const
+        requires std::equality_comparable<T>
+    {
         if (_null || other._null) return _null == other._null;
         return std::equal(begin(), end(), other.begin(), other.end());
     }

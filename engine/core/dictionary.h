@@ -5,6 +5,7 @@
 // clearing entries ends every Enumerator made before; the range-for iterators are for loops that
 // change nothing.
 #pragma once
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -165,7 +166,9 @@ public:
         }
     }
 
-    bool operator==(const Dictionary& other) const {
+    bool operator==(const Dictionary& other) const
+        requires std::equality_comparable<V>
+    {
         if (_null || other._null) return _null == other._null;
         if (Count() != other.Count()) return false;
         for (const auto& e : *this) {

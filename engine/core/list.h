@@ -3,6 +3,7 @@
 // are checked against the count. Capacity grows 4, 8, 16, ... and never shrinks by itself.
 #pragma once
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -151,7 +152,9 @@ public:
     const T* begin() const { return _items.get(); }
     const T* end() const { return _items.get() + _count; }
 
-    bool operator==(const List& other) const {
+    bool operator==(const List& other) const
+        requires std::equality_comparable<T>
+    {
         if (_null || other._null) return _null == other._null;
         return std::equal(begin(), end(), other.begin(), other.end());
     }

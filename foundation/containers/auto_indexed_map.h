@@ -7,6 +7,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/core/list.h"
+#include "engine/reflect/reflect.h"
 
 template <class T>
 class AutoIndexedMap {
@@ -143,4 +144,7 @@ private:
         --_count;
         if (key < _nextIndex) _nextIndex = key;
     }
+
+    REFLECT(AutoIndexedMap, SERIALIZED_PROTECTED(_elements), SERIALIZED_PROTECTED(_existences),
+            SERIALIZED_PROTECTED(_nextIndex), SERIALIZED_PROTECTED(_count))
 };

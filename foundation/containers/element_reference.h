@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/reflect/reflect.h"
+
 struct ElementReference {
     int32_t id = -1;
 
@@ -12,4 +14,6 @@ struct ElementReference {
     constexpr ElementReference(int32_t key) : id(key) {}  // NOLINT(google-explicit-constructor)
     /// The key; two references compare equal through it.
     constexpr operator int32_t() const { return id; }  // NOLINT(google-explicit-constructor)
+
+    REFLECT_STRUCT(ElementReference, id)
 };

@@ -8,6 +8,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/errors.h"
+#include "engine/reflect/reflect.h"
 #include "foundation/containers/collection_extensions.h"
 
 template <class T>
@@ -154,4 +155,6 @@ private:
         }
         ++_count;
     }
+
+    REFLECT_UNMARKED(ExposedList, array, lastSweepTime, SERIALIZED_PROTECTED(_count))
 };

@@ -1,0 +1,31 @@
+// The engine's own value types, registered at start-up because they carry no block of their own.
+// The field names and their order are the stored form; the integer vectors keep their fields
+// out of storage (they are written with no field and read back as zero).
+#include "engine/math/color.h"
+#include "engine/math/geometry.h"
+#include "engine/math/gradient.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector.h"
+#include "engine/math/vector_int.h"
+#include "engine/reflect/reflect.h"
+
+namespace engine {
+
+void RegisterBuiltinTypes() {
+    REFLECT_EXTERNAL_STRUCT(Vector2, x, y);
+    REFLECT_EXTERNAL_STRUCT(Vector3, x, y, z);
+    REFLECT_EXTERNAL_STRUCT(Vector4, x, y, z, w);
+    REFLECT_EXTERNAL_STRUCT(Quaternion, x, y, z, w);
+    REFLECT_EXTERNAL_STRUCT(Matrix4x4, m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32,
+                            m03, m13, m23, m33);
+    REFLECT_EXTERNAL_STRUCT(Color, r, g, b, a);
+    REFLECT_EXTERNAL_STRUCT(Color32, r, g, b, a);
+    REFLECT_EXTERNAL_STRUCT(GradientColorKey, color, time);
+    REFLECT_EXTERNAL_STRUCT(GradientAlphaKey, alpha, time);
+    REFLECT_EXTERNAL_STRUCT(Vector2Int, PRIVATE(x), PRIVATE(y));
+    REFLECT_EXTERNAL_STRUCT(Vector3Int, PRIVATE(x), PRIVATE(y), PRIVATE(z));
+    REFLECT_EXTERNAL_STRUCT(Pose, position, rotation);
+}
+
+}  // namespace engine

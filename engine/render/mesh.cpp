@@ -1,0 +1,212 @@
+#include "engine/render/mesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/errors.h"
+
+namespace engine {
+
+namespace {
+
+template <class T>
+void CopyInto(const std::vector<T>& source, List<T>& out) {
+    out.Clear();
+    out.Reserve(static_cast<int32_t>(source.size()));
+    for (const T& item : source) out.Add(item);
+}
+
+template <class T>
+void Resize(std::vector<T>& channel, size_t count) {
+    if (!channel.empty()) channel.resize(count);
+}
+
+void CheckUVChannel(int32_t channel) {
+    if (channel < 0 || channel > 1) ThrowArgumentOutOfRange("channel");
+}
+
+[[noreturn]] void ThrowTooManyVertices() {
+    throw ArgumentException("A mesh with 16-bit indices holds at most 65535 vertices.");
+}
+
+}  // namespace
+
+Mesh::Mesh() : _subMeshes(1) {}
+
+void Mesh::SetVertices(std::span<const Vector3> vertices) {
+    const auto count = static_cast<int64_t>(vertices.size());
+    if (_indexFormat == engine::IndexFormat::UInt16 && count > kMaxVertices16Bit)
+        ThrowTooManyVertices();
+    for (const SubMesh& sub : LiveSubMeshes())
+        for (int32_t index : sub.indices)
+            if (index >= count)
+                throw ArgumentException(
+                    "The triangles refer to vertices beyond the new vertex count.");
+    _vertices.assign(vertices.begin(), vertices.end());
+    const auto n = _vertices.size();
+    Resize(_normals, n);
+    Resize(_tangents, n);
+    Resize(_colors, n);
+    Resize(_uv[0], n);
+    Resize(_uv[1], n);
+    Resize(_boneWeights, n);
+}
+
+template <class T>
+void Mesh::SetChannel(std::vector<T>& channel, std::span<const T> values, const char* message) {
+    if (!values.empty() && values.size() != _vertices.size()) throw ArgumentException(message);
+    channel.assign(values.begin(), values.end());
+}
+
+void Mesh::SetNormals(std::span<const Vector3> normals) {
+    SetChannel(_normals, normals, "The normals must number as many as the vertices.");
+}
+
+void Mesh::SetTangents(std::span<const Vector4> tangents) {
+    SetChannel(_tangents, tangents, "The tangents must number as many as the vertices.");
+}
+
+void Mesh::SetColors(std::span<const Color> colors) {
+    SetChannel(_colors, colors, "The colours must number as many as the vertices.");
+}
+
+void Mesh::SetColors(std::span<const Color32> colors) {
+    std::vector<Color> converted(colors.begin(), colors.end());
+    SetColors(std::span<const Color>(converted));
+}
+
+std::vector<Color32> Mesh::Colors32() const {
+    return std::vector<Color32>(_colors.begin(), _colors.end());
+}
+
+void Mesh::SetUVs(int32_t channel, std::span<const Vector2> uvs) {
+    CheckUVChannel(channel);
+    SetChannel(_uv[channel], uvs, "The texture coordinates must number as many as the vertices.");
+}
+
+void Mesh::SetBoneWeights(std::span<const BoneWeight> weights) {
+    SetChannel(_boneWeights, weights, "The bone weights must number as many as the vertices.");
+}
+
+void Mesh::SetBindposes(std::span<const Matrix4x4> bindposes) {
+    _bindposes.assign(bindposes.begin(), bindposes.end());
+}
+
+void Mesh::GetVertices(List<Vector3>& out) const { CopyInto(_vertices, out); }
+void Mesh::GetNormals(List<Vector3>& out) const { CopyInto(_normals, out); }
+void Mesh::GetTangents(List<Vector4>& out) const { CopyInto(_tangents, out); }
+void Mesh::GetColors(List<Color>& out) const { CopyInto(_colors, out); }
+void Mesh::GetColors(List<Color32>& out) const { CopyInto(Colors32(), out); }
+void Mesh::GetUVs(int32_t channel, List<Vector2>& out) const {
+    CheckUVChannel(channel);
+    CopyInto(_uv[channel], out);
+}
+void Mesh::GetBoneWeights(List<BoneWeight>& out) const { CopyInto(_boneWeights, out); }
+void Mesh::GetBindposes(List<Matrix4x4>& out) const { CopyInto(_bindposes, out); }
+
+void Mesh::SetSubMeshCount(int32_t count) {
+    if (count < 0) ThrowArgumentOutOfRange("count");
+    if (static_cast<size_t>(count) > _subMeshes.size())
+        _subMeshes.resize(static_cast<size_t>(count));
+    for (int32_t s = count; s < _subMeshCount; ++s) {
+        _subMeshes[static_cast<size_t>(s)].indices.clear();
+        _subMeshes[static_cast<size_t>(s)].baseVertex = 0;
+    }
+    _subMeshCount = count;
+}
+
+const Mesh::SubMesh& Mesh::SubMeshAt(int32_t submesh) const {
+    if (submesh < 0 || submesh >= SubMeshCount()) ThrowArgumentOutOfRange("submesh");
+    return _subMeshes[static_cast<size_t>(submesh)];
+}
+
+void Mesh::SetTriangles(std::span<const int32_t> triangles, int32_t submesh, bool calculateBounds,
+                        int32_t baseVertex) {
+    SubMeshAt(submesh);
+    if (baseVertex < 0) ThrowArgumentOutOfRange("baseVertex");
+    if (triangles.size() % 3 != 0)
+        throw ArgumentException("The number of triangle indices must be a multiple of 3.");
+    const int64_t count = VertexCount();
+    for (int32_t index : triangles)
+        if (index < 0 || static_cast<int64_t>(index) + baseVertex >= count)
+            throw ArgumentException("A triangle refers to a vertex outside the mesh's vertices.");
+    SubMesh& sub = _subMeshes[static_cast<size_t>(submesh)];
+    sub.indices.assign(triangles.begin(), triangles.end());
+    for (int32_t& index : sub.indices) index += baseVertex;
+    sub.baseVertex = baseVertex;
+    if (calculateBounds) RecalculateBounds();
+}
+
+const std::vector<int32_t>& Mesh::GetTriangles(int32_t submesh) const {
+    return SubMeshAt(submesh).indices;
+}
+
+void Mesh::GetTriangles(List<int32_t>& out, int32_t submesh) const {
+    CopyInto(SubMeshAt(submesh).indices, out);
+}
+
+int32_t Mesh::GetBaseVertex(int32_t submesh) const { return SubMeshAt(submesh).baseVertex; }
+
+std::vector<int32_t> Mesh::Triangles() const {
+    std::vector<int32_t> all;
+    for (const SubMesh& sub : LiveSubMeshes())
+        all.insert(all.end(), sub.indices.begin(), sub.indices.end());
+    return all;
+}
+
+void Mesh::SetIndexFormat(engine::IndexFormat format) {
+    if (format == engine::IndexFormat::UInt16 && VertexCount() > kMaxVertices16Bit)
+        ThrowTooManyVertices();
+    _indexFormat = format;
+}
+
+void Mesh::RecalculateBounds() {
+    if (_vertices.empty()) {
+        _bounds = engine::Bounds();
+        return;
+    }
+    Vector3 min = _vertices.front(), max = _vertices.front();
+    for (const Vector3& v : _vertices) {
+        min = Vector3::Min(min, v);
+        max = Vector3::Max(max, v);
+    }
+    _bounds.SetMinMax(min, max);
+}
+
+void Mesh::RecalculateNormals() {
+    std::vector<Vector3> sums(_vertices.size());
+    for (const SubMesh& sub : LiveSubMeshes()) {
+        const auto& t = sub.indices;
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            const Vector3& a = _vertices[static_cast<size_t>(t[i])];
+            const Vector3& b = _vertices[static_cast<size_t>(t[i + 1])];
+            const Vector3& c = _vertices[static_cast<size_t>(t[i + 2])];
+            // Its length is twice the triangle's area: the weight comes with the direction.
+            const Vector3 face = Vector3::Cross(b - a, c - a);
+            for (size_t k = 0; k < 3; ++k) sums[static_cast<size_t>(t[i + k])] += face;
+        }
+    }
+    // Normalised by the exact length, so that the normals of very small shapes stay unit long.
+    for (Vector3& n : sums) {
+        const float length = n.Magnitude();
+        n = length > 0.0f && std::isfinite(length) ? n / length : Vector3::Zero;
+    }
+    _normals = std::move(sums);
+}
+
+void Mesh::Clear(bool keepVertexLayout) {
+    _vertices.clear();
+    _normals.clear();
+    _tangents.clear();
+    _colors.clear();
+    _uv[0].clear();
+    _uv[1].clear();
+    _boneWeights.clear();
+    _bindposes.clear();
+    SetSubMeshCount(1);
+    _subMeshes.front().indices.clear();
+    _subMeshes.front().baseVertex = 0;
+    _bounds = engine::Bounds();
+}
+
+}  // namespace engine

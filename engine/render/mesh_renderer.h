@@ -1,0 +1,9 @@
+// MeshRenderer: shows the mesh of the MeshFilter on the same object with its materials.
+#pragma once
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+class MeshRenderer : public Renderer {};
+
+}  // namespace engine

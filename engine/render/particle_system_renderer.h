@@ -1,0 +1,15 @@
+// ParticleSystemRenderer: shows its object's particle system. Only its switch exists here.
+#pragma once
+#include "engine/core/component.h"
+
+namespace engine {
+
+class ParticleSystemRenderer : public Component {
+public:
+    bool Enabled() const { return EnabledSelf(); }
+    void SetEnabled(bool enabled) { SetEnabledSelf(enabled); }
+    /// Enabled on an active object.
+    bool IsVisible() const { return IsLive(); }
+};
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+// Renderer: the base of the components that show something: an enabled flag, the materials
+// drawn with, and an optional property block laid over them. Nothing is drawn.
+#pragma once
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/render/material.h"
+#include "engine/render/material_property_block.h"
+
+namespace engine {
+
+class Renderer : public Component {
+public:
+    bool Enabled() const { return EnabledSelf(); }
+    void SetEnabled(bool enabled) { SetEnabledSelf(enabled); }
+
+    /// The materials as assigned, shared with whoever else uses them.
+    const std::vector<Ref<engine::Material>>& SharedMaterials() const { return _materials; }
+    void SetSharedMaterials(std::vector<Ref<engine::Material>> materials);
+    /// The first shared material, or none.
+    Ref<engine::Material> SharedMaterial() const;
+    /// Makes `material` the first material (the list gets one slot when it is empty).
+    void SetSharedMaterial(const Ref<engine::Material>& material);
+
+    /// This renderer's own copy of the first material: on first use the shared material is
+    /// copied (named "<name> (Instance)") and takes its slot, so changes reach no other
+    /// renderer. None when there is no first material.
+    Ref<engine::Material> Material();
+    void SetMaterial(const Ref<engine::Material>& material) { SetSharedMaterial(material); }
+    /// Every material as this renderer's own copy, made as Material() makes the first.
+    std::vector<Ref<engine::Material>> Materials();
+
+    /// Keeps a copy of `block`; it is laid over every material of this renderer.
+    void SetPropertyBlock(const MaterialPropertyBlock& block);
+    /// Copies the block kept by this renderer into `block` (empty when none is kept).
+    void GetPropertyBlock(MaterialPropertyBlock& block) const { block = _propertyBlock; }
+    bool HasPropertyBlock() const { return !_propertyBlock.IsEmpty(); }
+
+private:
+    Ref<engine::Material> OwnCopy(size_t slot);
+
+    std::vector<Ref<engine::Material>> _materials;
+    std::vector<Ref<engine::Material>> _instances;  // copies this renderer made
+    MaterialPropertyBlock _propertyBlock;
+};
+
+}  // namespace engine

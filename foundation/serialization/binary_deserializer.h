@@ -1,0 +1,167 @@
+// The tagged binary reader: one process-wide instance, created on first use. What a payload
+// means is decided by the declared type asked for; records are read by field name, so fields
+// added, removed or reordered since writing are tolerated.
+//
+// Damaged data never makes the reader read out of range: a read past the end raises
+// IndexOutOfRangeException; an over-long 7-bit number raises FormatException "Bad 7 bit encoded
+// int."; a count or length larger than the bytes left, values nested deeper than kMaxDepth, or
+// an engine-object index without a matching side-table entry raise FormatException. After any
+// failure the reader is cleared and the error passes to the caller.
+//
+// Strings are read as their bytes. A std::string is never absent: an absent string (tag 0, or a
+// payload that is not a string) reads as "". Arrays have rank 1 only; there is no C++ form of a
+// multi-rank array, so the format's rank-2 rule never applies.
+#pragma once
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "foundation/serialization/binary_object_data.h"
+#include "foundation/serialization/binary_serialization_base.h"
+
+static_assert(std::endian::native == std::endian::little, "the reader copies payloads as they lie");
+
+class BinaryDeserializer : public BinarySerializationBase {
+public:
+    /// The process-wide reader. Main thread only.
+    static BinaryDeserializer& Instance();
+
+    /// Reads one value of declared `type` from `data.data`, with `data.targets` as the side
+    /// table. An absent value gives none; otherwise the value boxed in its slot form (an
+    /// engine object as engine::Ref<engine::Object>, whatever its class).
+    engine::Any Deserialize(const BinaryObjectData& data, const engine::Type& type,
+                            const Formatter& formatter = {});
+    /// Reads one value as T (a slot form) with an empty formatter; an absent value gives T's
+    /// default. InvalidCastException when the engine object read is not a T.
+    template <class T>
+    T Deserialize(const BinaryObjectData& data) {
+        static_assert(std::is_same_v<engine::detail::SlotOf<T>, T>,
+                      "ask for the slot form: std::shared_ptr<T> for classes, engine::Ref<T> for "
+                      "engine objects");
+        T out{};
+        if constexpr (engine::detail::IsRef<T>::value) {
+            engine::Ref<engine::Object> object;
+            DeserializeInto(data, engine::TypeOf<engine::Object>(), &object, {});
+            out = object.template As<typename engine::detail::IsRef<T>::Element>();
+            if (!out.IsAlive() && object.IsAlive()) engine::detail::ThrowInvalidCast();
+        } else {
+            DeserializeInto(data, engine::TypeOf<T>(), &out, {});
+        }
+        return out;
+    }
+    /// Reads one value of `type` into `slot`, a slot of that type. Returns false when the
+    /// value read is absent (the slot then holds the type's default).
+    bool DeserializeInto(const BinaryObjectData& data, const engine::Type& type, void* slot,
+                         const Formatter& formatter = {});
+
+    // Primitives of the value being read (valid during a Deserialize, e.g. in a surrogate).
+    uint8_t ReadByte();
+    int16_t ReadInt16();
+    int32_t ReadInt32();
+    int64_t ReadInt64();
+    float ReadSingle();
+    double ReadDouble();
+    std::string ReadString();
+    int32_t Read7BitEncodedInt();
+
+    /// The default of `type`: none for reference types, a zeroed value for value types.
+    static engine::Any Default(const engine::Type& type);
+    /// A number read as (integer form, floating form) converted to `type`.
+    static engine::Any Convert(const engine::Type& type, int64_t integer, double floating);
+    /// Reads an object record (after its tag) as a new instance of `type`.
+    engine::Any ReadObject(const engine::Type& type, const Formatter& formatter = {});
+    /// Reads an object record (after its tag) into `target`, a record of `type`.
+    void ReadObject(const engine::Type& type, void* target, const Formatter& formatter = {});
+
+private:
+    BinaryDeserializer() = default;
+    struct State;
+
+    void Need(size_t n) const;
+    // Read7BitEncodedInt with the one-byte case inline.
+    int32_t ReadSmall() {
+        if (_position < _size && _bytes[_position] < 0x80) return _bytes[_position++];
+        return Read7BitEncodedInt();
+    }
+    int32_t ReadCount(size_t bytesPerItem);
+    std::string_view ReadName();
+    // Reads one value into `slot`; a number or string of the declared type's own tag is read
+    // inline (payloads are little-endian, as the host is), everything else by ReadAny.
+    bool ReadValue(const engine::Type& type, void* slot, const Formatter& formatter, int depth) {
+        if (_size - _position >= 9) {
+            const uint8_t* p = _bytes + _position;
+            switch (type.Kind()) {
+                case engine::TypeKind::Int32:
+                case engine::TypeKind::UInt32:
+                case engine::TypeKind::Float:
+                    if (p[0] == (type.Kind() == engine::TypeKind::Float ? 5 : 3)) {
+                        std::memcpy(slot, p + 1, 4);
+                        _position += 5;
+                        return true;
+                    }
+                    break;
+                case engine::TypeKind::Bool:
+                    if (p[0] == 1) {
+                        *static_cast<bool*>(slot) = p[1] != 0;
+                        _position += 2;
+                        return true;
+                    }
+                    break;
+                case engine::TypeKind::Double:
+                case engine::TypeKind::Int64:
+                case engine::TypeKind::UInt64:
+                    if (p[0] == (type.Kind() == engine::TypeKind::Double ? 6 : 4)) {
+                        std::memcpy(slot, p + 1, 8);
+                        _position += 9;
+                        return true;
+                    }
+                    break;
+                case engine::TypeKind::String:
+                    if (p[0] == 10 && p[1] < 0x80 && static_cast<size_t>(p[1]) <= _size - _position - 2) {
+                        *static_cast<std::string*>(slot) = std::string(reinterpret_cast<const char*>(p + 2), p[1]);
+                        _position += 2 + static_cast<size_t>(p[1]);
+                        return true;
+                    }
+                    break;
+                case engine::TypeKind::Class:
+                case engine::TypeKind::Struct:
+                    if (p[0] == 20) {
+                        ++_position;
+                        return ReadRecord(type, slot, formatter, depth);
+                    }
+                    break;
+                case engine::TypeKind::List:
+                case engine::TypeKind::Array:
+                    if (p[0] == 15) {
+                        ++_position;
+                        return ReadList(type, slot, formatter, depth);
+                    }
+                    break;
+                default: break;
+            }
+        }
+        return ReadAny(type, slot, formatter, depth);
+    }
+    bool ReadAny(const engine::Type& type, void* slot, const Formatter& formatter, int depth);
+    bool ReadList(const engine::Type& type, void* slot, const Formatter& formatter, int depth);
+    bool ReadDictionary(const engine::Type& type, void* slot, const Formatter& formatter, int depth);
+    bool ReadRecord(const engine::Type& type, void* slot, const Formatter& formatter, int depth);
+    void ReadFields(const engine::Type& type, void* target, const Formatter& formatter, int depth);
+    void ReadSurrogate(const engine::Type& type, void* slot, ISurrogate& surrogate,
+                       const Formatter& formatter, int depth);
+    void Skip(int depth);
+    static void ConvertInto(const engine::Type& type, uint8_t tag, int64_t integer,
+                            double floating, float single, void* slot);
+
+    const uint8_t* _bytes = nullptr;
+    size_t _size = 0;
+    const BinaryObjectData* _data = nullptr;
+    size_t _position = 0;
+};
+
+template <class T>
+T BinaryObjectData::GetObject() const {
+    return BinaryDeserializer::Instance().Deserialize<T>(*this);
+}

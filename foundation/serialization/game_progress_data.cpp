@@ -1,0 +1,135 @@
+#include "foundation/serialization/game_progress_data.h"
+
+#include "engine/files/files.h"
+#include "foundation/serialization/binary_object_data.h"
+
+using engine::Any;
+using engine::Files;
+
+GameProgressData<void>::GameProgressData(RoutineManager& routineManager,
+                                         const engine::Type& dataType,
+                                         const std::string& filePath)
+    : _dataType(&dataType), _path(Files::InPersistentData(filePath)),
+      _routineManager(&routineManager), _self(std::make_shared<GameProgressData*>(this)) {
+    EnsureDirectory();
+    const bool newlyCreated = ReadFile();
+    std::weak_ptr<GameProgressData*> self = _self;
+    _routineManager->DoAction([self, newlyCreated](bool complete, Any) {
+        auto alive = self.lock();
+        if (alive && complete) (*alive)->BecomeReady(newlyCreated);
+    });
+}
+
+GameProgressData<void>::~GameProgressData() = default;
+
+std::filesystem::path GameProgressData<void>::BackupPath() const {
+    std::filesystem::path backup = _path;
+    backup += "_bak";
+    return backup;
+}
+
+Any GameProgressData<void>::CreateDefaultData() { return _dataType->CreateInstance(); }
+
+void GameProgressData<void>::EnsureDirectory() {
+    if (_directoryEnsured) return;
+    Files::CreateFolders(_path.parent_path());
+    _directoryEnsured = true;
+}
+
+bool GameProgressData<void>::TryRead(const std::filesystem::path& file, Any& out) {
+    try {
+        BinaryObjectData data;
+        const std::vector<uint8_t> bytes = Files::ReadAllBytes(file);
+        data.data = engine::Array<uint8_t>(bytes.begin(), bytes.end());
+        data.targets = nullptr;
+        out = BinaryDeserializer::Instance().Deserialize(data, *_dataType, formatter);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void GameProgressData<void>::RestoreBackup() {
+    const std::vector<uint8_t> bytes = Files::ReadAllBytes(BackupPath());
+    Files::WriteAtomically(_path, bytes);
+}
+
+// Reads the record into _t; answers whether it was newly created.
+bool GameProgressData<void>::ReadFile() {
+    const std::filesystem::path backup = BackupPath();
+    bool restored = false;
+    const auto restore = [&] {
+        try {
+            RestoreBackup();
+            restored = true;
+        } catch (const std::exception&) {
+        }
+        return restored;
+    };
+    if (!Files::Exists(_path)) {
+        // A save stopped between its two renames leaves only the backup, the last good record.
+        if (!Files::Exists(backup) || !restore()) {
+            _t = CreateDefaultData();
+            return true;
+        }
+    }
+    Any read;
+    bool ok = TryRead(_path, read);
+    if (!ok && !restored && Files::Exists(backup) && restore()) ok = TryRead(_path, read);
+    if (ok) {
+        if (read.IsNone()) {
+            _t = CreateDefaultData();
+            return true;
+        }
+        _t = std::move(read);
+        return false;
+    }
+    // Nothing readable is left: remove what cannot be read, so that the next save writes both
+    // files anew.
+    try {
+        Files::Delete(_path);
+        if (restored) Files::Delete(backup);
+    } catch (const std::exception&) {
+    }
+    _t = CreateDefaultData();
+    return true;
+}
+
+void GameProgressData<void>::SaveValue(Any t) {
+    if (t.HasValue() && !_dataType->IsInstanceOfType(t))
+        throw engine::InvalidCastException("The record is not a '" + _dataType->Name() + "'.");
+    _t = std::move(t);
+    if (!(cooldown > 0.0f)) {
+        WriteToDisk();
+        return;
+    }
+    if (!_saveRoutine.IsFinished()) return;
+    std::weak_ptr<GameProgressData*> self = _self;
+    _saveRoutine = _routineManager->DoRoutine(nullptr, cooldown, [self](bool, Any) {
+        if (auto alive = self.lock()) (*alive)->WriteToDisk();
+    });
+}
+
+void GameProgressData<void>::ForceSave() {
+    if (!_saveRoutine.IsFinished()) _saveRoutine.Stop();
+}
+
+void GameProgressData<void>::WriteToDisk() {
+    // Encode first: a record that cannot be written touches no file.
+    const BinaryObjectData encoded = BinarySerializer::Instance().Serialize(*_dataType, _t, formatter);
+    const std::span<const uint8_t> bytes(encoded.data.Data(),
+                                         static_cast<size_t>(encoded.data.LengthOrZero()));
+    EnsureDirectory();
+    const std::filesystem::path backup = BackupPath();
+    const std::filesystem::path temporary = Files::TemporaryFor(_path);
+    Files::WriteDurably(temporary, bytes);
+    try {
+        if (Files::Exists(_path)) Files::Move(_path, backup);
+        Files::Move(temporary, _path);
+    } catch (...) {
+        Files::Delete(temporary);
+        throw;
+    }
+    Files::SyncFolder(_path.parent_path());
+    if (!Files::Exists(backup)) Files::WriteAtomically(backup, bytes);
+}

@@ -1,0 +1,104 @@
+// The save file: one record in the tagged binary format in the persistent data folder, with a
+// backup copy beside it (the same name followed by "_bak"). The file is read at construction;
+// the owner is told one routine tick later that the data is ready. Saves are coalesced by a
+// cooldown on the owner's routine manager.
+//
+// A save never loses the last good record: the new bytes go to a temporary file that is flushed
+// to the device, then the current file becomes the backup and the temporary file takes its
+// place (each a rename), and the folder is flushed. After a save the backup holds the record of
+// the save before. A start that finds only the backup, or an unreadable file, restores the
+// backup (through a temporary file too); when nothing readable is left the game starts from a
+// new default record and the unreadable files are removed.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/any.h"
+#include "engine/reflect/reflect.h"
+#include "foundation/serialization/binary_serialization_base.h"
+#include "foundation/timing/routine_manager.h"
+
+template <class T = void>
+class GameProgressData;
+
+/// The untyped save file; GameProgressData<T> fixes the record type.
+template <>
+class GameProgressData<void> {
+public:
+    /// The owner's default file path under the persistent data folder.
+    static constexpr const char* kDefaultFilePath = "Progress/data";
+
+    /// Passed to every read and write of the file; empty.
+    BinarySerializationBase::Formatter formatter;
+    /// Save cooldown in seconds; 0 or less (or not a number) writes on every request.
+    float cooldown = 0.0f;
+
+    /// Reads the file (`filePath` under the persistent data folder) into the record and
+    /// schedules BecomeReady for the next tick of `routineManager`, which must outlive this
+    /// object. The record type `dataType` is a class; construction uses this class's
+    /// CreateDefaultData. ArgumentException when `filePath` is not a relative path inside the
+    /// folder.
+    GameProgressData(RoutineManager& routineManager, const engine::Type& dataType,
+                     const std::string& filePath);
+    virtual ~GameProgressData();
+    GameProgressData(const GameProgressData&) = delete;
+    GameProgressData& operator=(const GameProgressData&) = delete;
+
+    const engine::Type& DataType() const { return *_dataType; }
+    void SetDataType(const engine::Type& type) { _dataType = &type; }
+    /// The full path of the save file and of its backup.
+    const std::filesystem::path& Path() const { return _path; }
+    std::filesystem::path BackupPath() const;
+
+    /// The record: the one read at construction, then the last one given to SaveValue.
+    const engine::Any& ValueUnsafe() const { return _t; }
+    /// Makes `t` the record and requests a save: written now without a positive cooldown,
+    /// otherwise when the cooldown started by the first request of a burst ends (with what
+    /// the record holds then). File-system errors of an immediate write pass to the caller.
+    void SaveValue(engine::Any t);
+    /// Writes at once if a save is pending; does nothing otherwise.
+    void ForceSave();
+    /// Writes the record now, keeping the previous file as the backup. IOException (and the
+    /// writer's errors) pass to the caller; the files then still hold the last good record.
+    void WriteToDisk();
+
+    /// The readiness hook: runs once, on the routine manager's tick after construction.
+    virtual void BecomeReady(bool dataNewlyCreated) {}
+    /// A new record of DataType made with its constructor without arguments.
+    virtual engine::Any CreateDefaultData();
+
+private:
+    bool ReadFile();
+    bool TryRead(const std::filesystem::path& file, engine::Any& out);
+    void RestoreBackup();
+    void EnsureDirectory();
+
+    const engine::Type* _dataType;
+    std::filesystem::path _path;
+    engine::Any _t;
+    bool _directoryEnsured = false;
+    RoutineManager* _routineManager;
+    RoutineManager::Routine _saveRoutine;
+    // Steps scheduled on the routine manager hold this weakly, so they do nothing once this
+    // object is gone.
+    std::shared_ptr<GameProgressData*> _self;
+};
+
+/// The save file of record type T (a class registered with the type registry).
+template <class T>
+class GameProgressData : public GameProgressData<void> {
+public:
+    GameProgressData(RoutineManager& routineManager, const std::string& filePath)
+        : GameProgressData<void>(routineManager, engine::TypeOf<T>(), filePath) {}
+
+    /// The record as a T: none when there is none; InvalidCastException when it is another
+    /// type.
+    std::shared_ptr<T> ValueUnsafe() const {
+        const engine::Any& t = GameProgressData<void>::ValueUnsafe();
+        if (t.IsNone()) return nullptr;
+        return t.template Get<std::shared_ptr<T>>();
+    }
+    using GameProgressData<void>::SaveValue;
+    void SaveValue(std::shared_ptr<T> t) { GameProgressData<void>::SaveValue(engine::Any(std::move(t))); }
+};

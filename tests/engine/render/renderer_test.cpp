@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/game_object.h"
+#include "engine/core/test_world.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/texture2d.h"
+
+using engine::Material;
+using engine::Object;
+
+namespace {
+
+class RendererTest : public ::testing::Test {
+protected:
+    engine::TestWorld world;
+    engine::Ref<engine::GameObject> go = engine::GameObject::Create("shape");
+    engine::Ref<engine::MeshRenderer> renderer = go->AddComponent<engine::MeshRenderer>();
+};
+
+}  // namespace
+
+TEST_F(RendererTest, OwnMaterialIsACopyMadeOnceAndLeavesTheSharedOneAlone) {
+    auto shared = Object::Create<Material>();
+    shared->SetName("Wood");
+    shared->SetFloat("_Glossiness", 0.25f);
+    renderer->SetSharedMaterial(shared);
+    auto other = go->AddComponent<engine::MeshRenderer>();
+    other->SetSharedMaterial(shared);
+
+    auto own = renderer->Material();
+    ASSERT_TRUE(own);
+    EXPECT_FALSE(own == shared);
+    EXPECT_EQ(own->Name(), "Wood (Instance)");
+    EXPECT_EQ(own->GetFloat("_Glossiness"), 0.25f);
+    EXPECT_TRUE(renderer->Material() == own) << "the copy is made once";
+    EXPECT_TRUE(renderer->SharedMaterial() == own);
+
+    own->SetColor(engine::Color::Red);
+    EXPECT_EQ(shared->Color(), engine::Color::White);
+    EXPECT_TRUE(other->SharedMaterial() == shared);
+    EXPECT_FALSE(go->AddComponent<engine::MeshRenderer>()->Material()) << "none without one";
+}
+
+TEST_F(RendererTest, MaterialPropertiesByNameAndTheMainOnes) {
+    auto m = Object::Create<Material>();
+    auto texture = Object::Create<engine::Texture2D>(2, 2);
+    m->SetMainTexture(texture);
+    m->SetColor(engine::Color::Blue);
+    m->SetVector("_Offset", {1, 2, 3, 4});
+    EXPECT_TRUE(m->GetTexture("_MainTex") == texture);
+    EXPECT_EQ(m->GetColor("_Color"), engine::Color::Blue);
+    EXPECT_EQ(m->GetVector("_Offset"), engine::Vector4(1, 2, 3, 4));
+    EXPECT_TRUE(m->HasProperty("_Offset"));
+    EXPECT_FALSE(m->HasProperty("_Missing"));
+    EXPECT_EQ(m->GetFloat("_Missing"), 0.0f);
+}
+
+TEST_F(RendererTest, PropertyBlocksAreCopiedInAndOut) {
+    engine::MaterialPropertyBlock block;
+    block.SetColor("_Color", engine::Color::Green);
+    block.SetFloat("_Fill", 0.5f);
+    EXPECT_FALSE(renderer->HasPropertyBlock());
+    renderer->SetPropertyBlock(block);
+    block.SetFloat("_Fill", 1.0f);
+
+    engine::MaterialPropertyBlock read;
+    read.SetFloat("_Stale", 1.0f);
+    renderer->GetPropertyBlock(read);
+    EXPECT_TRUE(renderer->HasPropertyBlock());
+    EXPECT_EQ(read.GetFloat("_Fill"), 0.5f);
+    EXPECT_EQ(read.GetColor("_Color"), engine::Color::Green);
+    EXPECT_FALSE(read.HasFloat("_Stale"));
+}
+
+TEST_F(RendererTest, EnabledFlagAndSharedMesh) {
+    EXPECT_TRUE(renderer->Enabled());
+    renderer->SetEnabled(false);
+    EXPECT_FALSE(renderer->Enabled());
+    EXPECT_FALSE(renderer->IsLive());
+
+    auto filter = go->AddComponent<engine::MeshFilter>();
+    EXPECT_FALSE(filter->SharedMesh());
+    auto mesh = Object::Create<engine::Mesh>();
+    filter->SetSharedMesh(mesh);
+    EXPECT_TRUE(filter->SharedMesh() == mesh);
+    Object::DestroyImmediate(mesh);
+    EXPECT_FALSE(filter->SharedMesh()) << "a destroyed mesh reads as none";
+}
