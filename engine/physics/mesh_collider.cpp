@@ -57,6 +57,15 @@ void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int32_t> t
     InvalidateShape();
 }
 
+void MeshCollider::SetSharedMesh(const Ref<Mesh>& mesh) {
+    _sharedMesh = mesh;
+    if (const Mesh* m = mesh.Get()) {
+        SetMesh(m->Vertices(), m->Triangles());
+    } else {
+        SetMesh({}, {});
+    }
+}
+
 void MeshCollider::SetConvex(bool convex) {
     if (_convex == convex) return;
     _convex = convex;

@@ -157,6 +157,17 @@ TEST_F(Queries, MeshCollidersHitTheirTrianglesOrTheirHull) {
     EXPECT_NEAR(hit.point.y, -9.0f, 0.05f);
     EXPECT_NEAR(pyramid->ClosestPoint({0, -7, 0}).y, -9.0f, 0.02f);
     EXPECT_TRUE(pyramid->ClosestPoint({0, -9.5f, 0}) == Vector3(0, -9.5f, 0)) << "inside";
+    auto mesh = engine::Object::Create<engine::Mesh>();
+    mesh->SetVertices(vertices);
+    mesh->SetTriangles(std::vector<int32_t>{0, 2, 1, 0, 3, 2}, 0);
+    auto shared = Object("shared", {10, -5, 0})->AddComponent<engine::MeshCollider>();
+    shared->SetSharedMesh(mesh);
+    ASSERT_TRUE(Physics::Raycast({10.5f, 0, 0.2f}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider, shared) << "an engine mesh gives the same triangles";
+    EXPECT_EQ(shared->SharedMesh(), mesh);
+    shared->SetSharedMesh(nullptr);
+    EXPECT_FALSE(Physics::Raycast({10.5f, 0, 0.2f}, {0, -1, 0}, 20.0f));
+
     EXPECT_THROW(ground->SetMesh(vertices, {0, 1}), engine::ArgumentException);
     EXPECT_THROW(ground->SetMesh(vertices, {0, 1, 7}), engine::ArgumentException);
     EXPECT_EQ(ground->Triangles().size(), 6u) << "a refused mesh changes nothing";

@@ -11,10 +11,10 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics2d/physics2d.h"
 #include "engine/physics2d/rigidbody2d.h"
+#include "engine/render/camera.h"
 #include "foundation/relays/contact_relays.h"
 #include "foundation/relays/editor_markers.h"
 #include "foundation/relays/frame_relays.h"
-#include "foundation/relays/listener.h"
 #include "foundation/relays/render_relays.h"
 
 namespace {
@@ -210,13 +210,22 @@ TEST_F(Relays, RenderRelaysHandTheRenderingCameraOrTheMainOne) {
     notifier->OnWillRenderObject({}, {});
     EXPECT_EQ(recorder->Take(), (Lines{"render none"}));
 
-    // The choice the relay makes between the rendering camera and the main one.
-    auto rendering = engine::Object::Create<engine::Object>();
-    auto main = engine::Object::Create<engine::Object>();
-    EXPECT_EQ(relays_detail::FirstAlive(rendering, main), rendering);
-    EXPECT_EQ(relays_detail::FirstAlive(Ref<engine::Object>(), main), main) << "none rendering: the main camera";
+    struct Capture : OnRenderNotifier::Listener {
+        Ref<engine::Camera> seen;
+        void OnWillRenderObject(const Ref<engine::Camera>& cam) override { seen = cam; }
+    };
+    auto capture = std::make_shared<Capture>();
+    notifier->listener = capture;
+    auto rendering = GameObject::Create("rendering")->AddComponent<engine::Camera>();
+    auto main = GameObject::Create("main")->AddComponent<engine::Camera>();
+    notifier->OnWillRenderObject(rendering, main);
+    EXPECT_EQ(capture->seen, rendering);
+    notifier->OnWillRenderObject({}, main);
+    EXPECT_EQ(capture->seen, main) << "no camera rendering: the main camera";
     engine::Object::DestroyImmediate(rendering);
-    EXPECT_EQ(relays_detail::FirstAlive(rendering, main), main);
+    notifier->OnWillRenderObject(rendering, main);
+    EXPECT_EQ(capture->seen, main) << "a destroyed camera renders nothing";
+    notifier->listener = recorder;
 
     auto visible = go->AddComponent<BecomeVisibleCallback>();
     visible->OnBecameVisible();
