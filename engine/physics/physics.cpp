@@ -196,35 +196,49 @@ RaycastHit ToHit(const Found& f) {
     return hit;
 }
 
-std::vector<Ref<Collider>> Overlap(btCollisionShape& shape, const Vector3& center, const Quaternion& orientation,
-                                   const QueryFilter& filter) {
-    std::vector<Ref<Collider>> result;
+/// Colliders overlapping `shape` at the pose, nearest (by their closest point) to `center`
+/// first; the list is scratch, valid until the next overlap query.
+const std::vector<ColliderData*>& Overlap(btCollisionShape& shape, const Vector3& center, const Quaternion& orientation,
+                                          const QueryFilter& filter) {
+    static std::vector<ColliderData*> found;
+    static std::vector<std::pair<float, ColliderData*>> ranked;
+    found.clear();
     World().PrepareQuery();
     btDiscreteDynamicsWorld* bt = World().Bullet();
-    if (!bt) return result;
+    if (!bt) return found;
     btCollisionObject probe;
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(ToBt(center, orientation));
-    static std::vector<ColliderData*> found;
-    found.clear();
     OverlapCollector collector(filter, &probe, found);
     bt->contactTest(&probe, collector);
     std::sort(found.begin(), found.end(), [](const ColliderData* a, const ColliderData* b) { return a->id < b->id; });
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    static std::vector<std::pair<float, ColliderData*>> ranked;
     ranked.clear();
-    for (ColliderData* c : found)
-        ranked.emplace_back((c->collider->ClosestPoint(center) - center).SqrMagnitude(), c);
+    for (ColliderData* c : found) ranked.emplace_back((c->collider->ClosestPoint(center) - center).SqrMagnitude(), c);
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    result.reserve(ranked.size());
-    for (const auto& [distance, c] : ranked) result.emplace_back(c->collider);
+    for (size_t i = 0; i < ranked.size(); ++i) found[i] = ranked[i].second;
+    return found;
+}
+
+std::vector<Ref<Collider>> AllOf(const std::vector<ColliderData*>& found) {
+    std::vector<Ref<Collider>> result;
+    result.reserve(found.size());
+    for (ColliderData* c : found) result.emplace_back(c->collider);
     return result;
 }
 
-int32_t CopyInto(const std::vector<Ref<Collider>>& found, std::span<Ref<Collider>> results) {
+int32_t CopyInto(const std::vector<ColliderData*>& found, std::span<Ref<Collider>> results) {
     const size_t n = std::min(found.size(), results.size());
-    std::copy_n(found.begin(), n, results.begin());
+    for (size_t i = 0; i < n; ++i) results[i] = Ref<Collider>(found[i]->collider);
     return static_cast<int32_t>(n);
+}
+
+btBoxShape BoxShape(const Vector3& halfExtents) {
+    const Vector3 half = Vector3::Max(Vector3(std::fabs(halfExtents.x), std::fabs(halfExtents.y), std::fabs(halfExtents.z)),
+                                      Vector3(1e-4f, 1e-4f, 1e-4f));
+    btBoxShape box(ToBt(half));
+    box.setMargin(std::min(0.04f, std::min({half.x, half.y, half.z}) * 0.5f));
+    return box;
 }
 
 }  // namespace
@@ -358,37 +372,38 @@ std::vector<RaycastHit> Physics::SphereCastAll(const Ray& ray, float radius, flo
 std::vector<Ref<Collider>> Physics::OverlapSphere(const Vector3& position, float radius, int32_t layerMask,
                                                   QueryTriggerInteraction triggers) {
     btSphereShape sphere(std::max(radius, 1e-4f));
-    return Overlap(sphere, position, Quaternion::Identity, {layerMask, HitsTriggers(triggers)});
+    return AllOf(Overlap(sphere, position, Quaternion::Identity, {layerMask, HitsTriggers(triggers)}));
 }
 
 int32_t Physics::OverlapSphereNonAlloc(const Vector3& position, float radius, std::span<Ref<Collider>> results,
                                        int32_t layerMask, QueryTriggerInteraction triggers) {
-    return CopyInto(OverlapSphere(position, radius, layerMask, triggers), results);
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    return CopyInto(Overlap(sphere, position, Quaternion::Identity, {layerMask, HitsTriggers(triggers)}), results);
 }
 
 std::vector<Ref<Collider>> Physics::OverlapBox(const Vector3& center, const Vector3& halfExtents,
                                                const Quaternion& orientation, int32_t layerMask,
                                                QueryTriggerInteraction triggers) {
-    const Vector3 half = Vector3::Max(Vector3(std::fabs(halfExtents.x), std::fabs(halfExtents.y), std::fabs(halfExtents.z)),
-                                      Vector3(1e-4f, 1e-4f, 1e-4f));
-    btBoxShape box(ToBt(half));
-    box.setMargin(std::min(0.04f, std::min({half.x, half.y, half.z}) * 0.5f));
-    return Overlap(box, center, orientation, {layerMask, HitsTriggers(triggers)});
+    btBoxShape box = BoxShape(halfExtents);
+    return AllOf(Overlap(box, center, orientation, {layerMask, HitsTriggers(triggers)}));
 }
 
 int32_t Physics::OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfExtents,
                                     std::span<Ref<Collider>> results, const Quaternion& orientation,
                                     int32_t layerMask, QueryTriggerInteraction triggers) {
-    return CopyInto(OverlapBox(center, halfExtents, orientation, layerMask, triggers), results);
+    btBoxShape box = BoxShape(halfExtents);
+    return CopyInto(Overlap(box, center, orientation, {layerMask, HitsTriggers(triggers)}), results);
 }
 
 bool Physics::CheckSphere(const Vector3& position, float radius, int32_t layerMask, QueryTriggerInteraction triggers) {
-    return !OverlapSphere(position, radius, layerMask, triggers).empty();
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    return !Overlap(sphere, position, Quaternion::Identity, {layerMask, HitsTriggers(triggers)}).empty();
 }
 
 bool Physics::CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
                        int32_t layerMask, QueryTriggerInteraction triggers) {
-    return !OverlapBox(center, halfExtents, orientation, layerMask, triggers).empty();
+    btBoxShape box = BoxShape(halfExtents);
+    return !Overlap(box, center, orientation, {layerMask, HitsTriggers(triggers)}).empty();
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The 2D physics world: settings (gravity, the layer collision matrix over all 32 layers,
 // pairs of colliders kept apart) and queries. The world steps inside each fixed step, after the
-// 3D world; trigger, collision and joint-break calls follow in the callback phase. Queries see
+// 3D world; trigger, collision and joint-break calls follow in the callback phase, after those
+// of the 3D world and in the same order rules. Queries see
 // colliders where the last step or their own enabling left them (set AutoSyncTransforms to sync
 // before each query). Results come nearest first, ties in the order the colliders were made;
 // the forms that fill a buffer stop when it is full and return the count.
