@@ -2,8 +2,7 @@
 // object at start-up and hands control to it; the menu framework above implements this.
 #pragma once
 #include "engine/core/object.h"
-
-class BaseGameContext;
+#include "level/context/base_game_context_fwd.h"
 
 class IMenuManager {
 public:
@@ -11,5 +10,5 @@ public:
 
     /// Keeps `context` as the manager's context and starts the game; `testMode` tells whether
     /// a level placed in the scene runs on its own for testing.
-    virtual void StartGame(const engine::Ref<BaseGameContext>& context, bool& testMode) = 0;
+    virtual void StartGame(const engine::Ref<BaseGameContext<>>& context, bool& testMode) = 0;
 };

@@ -13,7 +13,7 @@ MenuManager::~MenuManager() = default;
 
 engine::Ref<LevelPlayer> MenuManager::CurrentLevel() const { return {}; }
 
-void MenuManager::StartGame(const engine::Ref<BaseGameContext>& context, bool& testMode) {
+void MenuManager::StartGame(const engine::Ref<BaseGameContext<>>& context, bool& testMode) {
     _context = context;
     testMode = false;
 }

@@ -14,7 +14,6 @@
 #include "level/context/menu_manager_interface.h"
 #include "shell/menus/base_menu.h"
 
-class BaseGameContext;
 class LevelPlayer;
 
 namespace UI {
@@ -42,11 +41,11 @@ public:
     /// The level being played; none here (the screen flow answers its current level).
     virtual engine::Ref<LevelPlayer> CurrentLevel() const;
     /// Keeps `context` and reports no test mode.
-    void StartGame(const engine::Ref<BaseGameContext>& context, bool& testMode) override;
+    void StartGame(const engine::Ref<BaseGameContext<>>& context, bool& testMode) override;
 
     /// The root game context.
-    const engine::Ref<BaseGameContext>& Context() const { return _context; }
-    void SetContext(const engine::Ref<BaseGameContext>& context) { _context = context; }
+    const engine::Ref<BaseGameContext<>>& Context() const { return _context; }
+    void SetContext(const engine::Ref<BaseGameContext<>>& context) { _context = context; }
 
     /// The top of the stack; none when the stack is empty.
     engine::Ref<BaseMenu> TopMenu() const;
@@ -99,7 +98,7 @@ private:
     TransitionEnd _transitionEnd;
     NextOp _nextMenu;
     std::vector<engine::Ref<BaseMenu>> _registeredMenus;
-    engine::Ref<BaseGameContext> _context;
+    engine::Ref<BaseGameContext<>> _context;
 
     REFLECT_DERIVED(UI::MenuManager, engine::Behaviour)
 };
