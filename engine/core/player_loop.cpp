@@ -174,12 +174,22 @@ void PlayerLoop::Reset() {
     Time::Reset();
 }
 
+namespace {
+std::vector<void (*)()>& ResetHandlers() {
+    static std::vector<void (*)()> handlers;
+    return handlers;
+}
+}  // namespace
+
 void ResetEngine() {
     Lifecycle::ResetCoroutines();
     Object::DestroyAll();
     Lifecycle::CompactBehaviours();
     SceneManager::Reset();
     PlayerLoop::Reset();
+    for (auto handler : std::vector<void (*)()>(ResetHandlers())) handler();
 }
+
+void AddEngineResetHandler(void (*handler)()) { ResetHandlers().push_back(handler); }
 
 }  // namespace engine

@@ -45,7 +45,11 @@ public:
     static void Reset();
 };
 
-/// Resets the whole engine state: destroys every object, forgets scenes, resets time and loop.
+/// Resets the whole engine state: destroys every object, forgets scenes, resets time and loop,
+/// then runs the reset handlers.
 void ResetEngine();
+/// Adds a handler that ResetEngine runs after everything else, in order of adding, so that an
+/// engine module forgets its own state; handlers stay for the life of the process.
+void AddEngineResetHandler(void (*handler)());
 
 }  // namespace engine

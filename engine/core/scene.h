@@ -53,7 +53,8 @@ public:
     static Scene& PersistentScene();
     static Scene* GetSceneByName(const std::string& name);
     static std::vector<Scene*> LoadedScenes();
-    /// Moves a root object to `scene`.
+    /// Moves a root object to `scene`; an object that comes from no scene wakes there (Awake
+    /// and OnEnable in hierarchy order) when it is active.
     static void MoveGameObjectToScene(const Ref<GameObject>& go, Scene& scene);
 
     /// Raised after a scene became loaded (by the asset layer's scene loading).
