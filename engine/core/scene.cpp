@@ -116,6 +116,8 @@ void SceneManager::Reset() {
     S().loaded.clear();
     S().active = nullptr;
     S().persistent = nullptr;
+    S().sceneLoaded.Clear();
+    S().sceneUnloaded.Clear();
 }
 
 void Object::DontDestroyOnLoad(const Ref<Object>& object) {

@@ -61,7 +61,8 @@ public:
     static Action<Scene*, LoadSceneMode>& SceneLoaded();
     static Action<Scene*>& SceneUnloaded();
 
-    /// Forgets every scene (after every object was destroyed; engine reset).
+    /// Forgets every scene and the handlers of the two events (after every object was
+    /// destroyed; engine reset).
     static void Reset();
 };
 
