@@ -9,6 +9,8 @@ struct RunnerOptions {
     std::optional<float> seconds; // run until this much game time has passed
     float frameTime = 1.0f / 60.0f;
     std::string dataDir;          // persistent data folder; empty = the default
+    std::string contentDir;       // content folder; empty = the source tree's content/
+    std::string scene = "Main";   // the start scene
     int32_t seed = 1;
     bool help = false;
 };
