@@ -25,7 +25,8 @@ void PrintTree(const engine::Transform& t, int depth) {
     std::string components;
     for (engine::Component* c : t.Owner()->Components()) {
         if (c == &t) continue;
-        components += (components.empty() ? "" : ", ") + engine::ContentJson::DisplayName(typeid(*c));
+        components +=
+            (components.empty() ? "" : ", ") + engine::ContentJson::DisplayName(typeid(*c));
     }
     std::printf("%*s%s [%s]\n", 2 + 2 * depth, "", t.Owner()->Name().c_str(), components.c_str());
     for (engine::Transform* child : t.ChildrenRaw()) PrintTree(*child, depth + 1);
@@ -51,15 +52,18 @@ int main(int argc, char** argv) {
     KnowFoundationContentTypes();
     engine::TypeOf<SampleSettings>();
     engine::TypeOf<SampleCrate>();
-    engine::AssetDatabase::SetContentRoot(options.contentDir.empty() ? GAME_CONTENT_DIR : options.contentDir);
+    engine::AssetDatabase::SetContentRoot(options.contentDir.empty() ? GAME_CONTENT_DIR
+                                                                     : options.contentDir);
     std::printf("engine started: content '%s', frame time %.4f s, seed %d\n",
-                engine::AssetDatabase::ContentRoot().string().c_str(), options.frameTime, options.seed);
+                engine::AssetDatabase::ContentRoot().string().c_str(), options.frameTime,
+                options.seed);
 
     engine::Scene* scene = nullptr;
     try {
         scene = &engine::SceneLoader::LoadScene(options.scene);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "game: cannot load scene '%s': %s\n", options.scene.c_str(), error.what());
+        std::fprintf(stderr, "game: cannot load scene '%s': %s\n", options.scene.c_str(),
+                     error.what());
         return 1;
     }
     std::printf("loaded scene '%s' (build index %d) with %d root objects:\n", scene->Name().c_str(),

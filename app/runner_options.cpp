@@ -27,8 +27,8 @@ long ParseInt(const std::string& name, const std::string& text, long min) {
         used = 0;
     }
     if (used != text.size() || value < min)
-        throw std::invalid_argument(name + " needs a whole number of at least " + std::to_string(min) +
-                                    ", got '" + text + "'");
+        throw std::invalid_argument(name + " needs a whole number of at least " +
+                                    std::to_string(min) + ", got '" + text + "'");
     return value;
 }
 

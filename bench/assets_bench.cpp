@@ -28,7 +28,10 @@ public:
 };
 
 nlohmann::json Part(const std::string& label, const std::string& sibling) {
-    return {{"$type", "BenchPart"}, {"speed", 1.5}, {"label", label}, {"root", {{"$object", ""}}},
+    return {{"$type", "BenchPart"},
+            {"speed", 1.5},
+            {"label", label},
+            {"root", {{"$object", ""}}},
             {"sibling", {{"$object", sibling}}}};
 }
 
@@ -36,17 +39,20 @@ nlohmann::json Part(const std::string& label, const std::string& sibling) {
 std::filesystem::path WriteTemplate() {
     const auto folder = std::filesystem::temp_directory_path() / "bench_assets_content";
     std::filesystem::create_directories(folder);
-    nlohmann::json root = {{"$type", "Template"}, {"name", "Root"}, {"children", nlohmann::json::array()}};
+    nlohmann::json root = {
+        {"$type", "Template"}, {"name", "Root"}, {"children", nlohmann::json::array()}};
     root["components"] = nlohmann::json::array({Part("root", "Branch0")});
     for (int b = 0; b < 7; ++b) {
         const std::string name = "Branch" + std::to_string(b);
-        nlohmann::json branch = {{"name", name}, {"position", {b, 0, 0}}, {"children", nlohmann::json::array()}};
+        nlohmann::json branch = {
+            {"name", name}, {"position", {b, 0, 0}}, {"children", nlohmann::json::array()}};
         branch["components"] = nlohmann::json::array({Part(name, name + "/Leaf0")});
         for (int l = 0; l < 6; ++l) {
             const std::string leaf = "Leaf" + std::to_string(l);
-            branch["children"].push_back({{"name", leaf},
-                                          {"position", {0, l, 0}},
-                                          {"components", nlohmann::json::array({Part(leaf, name)})}});
+            branch["children"].push_back(
+                {{"name", leaf},
+                 {"position", {0, l, 0}},
+                 {"components", nlohmann::json::array({Part(leaf, name)})}});
         }
         root["children"].push_back(branch);
     }

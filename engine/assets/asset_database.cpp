@@ -82,8 +82,8 @@ private:
     std::string _key;
 };
 
-Ref<Object> ReadSettings(const JsonReader& json, const std::string& key, const std::string& typeName,
-                         ContentResolver& resolver) {
+Ref<Object> ReadSettings(const JsonReader& json, const std::string& key,
+                         const std::string& typeName, ContentResolver& resolver) {
     const JsonReader typeAt(json.Value()["$type"], "$type");
     const Type* type = Type::Find(typeName);
     if (!type) typeAt.Fail("no type is registered as \"" + typeName + "\"");
@@ -94,7 +94,8 @@ Ref<Object> ReadSettings(const JsonReader& json, const std::string& key, const s
     const Ref<Object> asset = type->Slot().getObject(slot.Get());
     if (asset.Is<Component>() || asset.Is<GameObject>()) {
         Object::DestroyImmediate(asset);
-        typeAt.Fail("\"" + typeName + "\" is a component type; components belong on template objects");
+        typeAt.Fail("\"" + typeName +
+                    "\" is a component type; components belong on template objects");
     }
     asset->SetName(Stem(key));
     resolver.Began(asset);
@@ -128,7 +129,8 @@ StateMachineBehaviourFactory BehaviourFactory(const json& entry, const std::stri
         ContentJson::ReadFields(*type, type->Slot().object(slot.Get()), at, resolver, {"$type"});
     }
     std::shared_ptr<StateMachineBehaviour> probe;
-    if (!prototype->TryGet(probe)) typeAt.Fail("\"" + typeAt.AsString() + "\" is not a state behaviour");
+    if (!prototype->TryGet(probe))
+        typeAt.Fail("\"" + typeAt.AsString() + "\" is not a state behaviour");
     return [type, prototype] {
         SlotBuffer from(*type), to(*type);
         type->Slot().fromAny(*prototype, from.Get());
@@ -138,22 +140,26 @@ StateMachineBehaviourFactory BehaviourFactory(const json& entry, const std::stri
 }
 
 void AddBuiltinKinds(State& s) {
-    s.kinds["Template"] = [](const JsonReader& json, const std::string& key, ContentResolver& resolver) {
+    s.kinds["Template"] = [](const JsonReader& json, const std::string& key,
+                             ContentResolver& resolver) {
         return ObjectTemplate::Read(json, key, resolver).AsObject();
     };
-    s.kinds["Scene"] = [](const JsonReader& json, const std::string& key, ContentResolver& resolver) {
+    s.kinds["Scene"] = [](const JsonReader& json, const std::string& key,
+                          ContentResolver& resolver) {
         for (auto it = json.Value().begin(); it != json.Value().end(); ++it)
             if (it.key() != "$type" && it.key() != "objects")
                 JsonReader(it.value(), json.Path() + "." + it.key()).Fail("unknown key of a scene");
         std::vector<Ref<GameObject>> roots;
         if (json.Has("objects"))
-            roots = ObjectTemplate::ReadRoots(JsonReader(json.Value()["objects"], json.Path() + ".objects"), resolver);
+            roots = ObjectTemplate::ReadRoots(
+                JsonReader(json.Value()["objects"], json.Path() + ".objects"), resolver);
         Ref<SceneAsset> scene = Object::Create<SceneAsset>();
         scene->SetName(Stem(key));
         scene->SetRoots(std::move(roots));
         return scene.AsObject();
     };
-    s.kinds["AnimatorController"] = [](const JsonReader& json, const std::string& key, ContentResolver& resolver) {
+    s.kinds["AnimatorController"] = [](const JsonReader& json, const std::string& key,
+                                       ContentResolver& resolver) {
         AnimatorControllerJsonOptions options;
         options.resolve = [&](const std::string& ref) { return resolver.Asset(ref, json); };
         options.behaviour = [&](const nlohmann::json& entry, const std::string& path) {
@@ -161,7 +167,8 @@ void AddBuiltinKinds(State& s) {
         };
         return AnimatorController::FromJson(Named(json, key), options).AsObject();
     };
-    s.kinds["AnimationClip"] = [](const JsonReader& json, const std::string& key, ContentResolver&) {
+    s.kinds["AnimationClip"] = [](const JsonReader& json, const std::string& key,
+                                  ContentResolver&) {
         return AnimationClip::FromJson(Named(json, key)).AsObject();
     };
     s.kinds["AudioClip"] = [](const JsonReader& json, const std::string& key, ContentResolver&) {
@@ -197,7 +204,8 @@ json ParseFile(const fs::path& path, const std::string& file) {
     } catch (const json::parse_error& error) {
         std::string message = error.what();
         const std::string tag = "] ";
-        if (const size_t at = message.find(tag); at != std::string::npos) message = message.substr(at + tag.size());
+        if (const size_t at = message.find(tag); at != std::string::npos)
+            message = message.substr(at + tag.size());
         throw FormatException(file + ": not valid JSON: " + message);
     }
 }
@@ -251,7 +259,8 @@ Ref<Object> LoadEntry(const std::string& key, bool pin) {
             return it->second.asset;
         }
         if (it->second.loading)
-            throw FormatException(FileOf(key) + ": the asset refers to itself while it is being read");
+            throw FormatException(FileOf(key) +
+                                  ": the asset refers to itself while it is being read");
         s.entries.erase(it);  // destroyed meanwhile: read it again
     }
     Ref<Object> asset = ReadAsset(key);
@@ -283,10 +292,12 @@ const std::filesystem::path& AssetDatabase::ContentRoot() { return S().root; }
 
 void AssetDatabase::CheckKey(const std::string& key) {
     const fs::path path(key);
-    bool bad = key.empty() || path.is_absolute() || path.has_root_name() || path.has_root_directory() ||
-               key.find('\\') != std::string::npos || key.find('\0') != std::string::npos;
+    bool bad = key.empty() || path.is_absolute() || path.has_root_name() ||
+               path.has_root_directory() || key.find('\\') != std::string::npos ||
+               key.find('\0') != std::string::npos;
     for (const auto& part : path) bad = bad || part == ".." || part == ".";
-    if (bad) throw ArgumentException("The asset key \"" + key + "\" would leave the content folder.");
+    if (bad)
+        throw ArgumentException("The asset key \"" + key + "\" would leave the content folder.");
 }
 
 Ref<Object> AssetDatabase::Load(const std::string& key) { return LoadEntry(key, true); }
@@ -379,8 +390,11 @@ Ref<Object> Resources::Load(const std::string& path) {
     }
     const std::string tail = "Resources/" + path;
     for (const std::string& key : s.resourceKeys) {
-        if (key.size() < tail.size() || key.compare(key.size() - tail.size(), tail.size(), tail) != 0) continue;
-        if (key.size() == tail.size() || key[key.size() - tail.size() - 1] == '/') return AssetDatabase::Load(key);
+        if (key.size() < tail.size() ||
+            key.compare(key.size() - tail.size(), tail.size(), tail) != 0)
+            continue;
+        if (key.size() == tail.size() || key[key.size() - tail.size() - 1] == '/')
+            return AssetDatabase::Load(key);
     }
     return {};
 }
@@ -400,7 +414,8 @@ Ref<Object> AssetAs(const Ref<Object>& asset, bool (*fits)(const Ref<Object>&)) 
 }
 
 void ThrowAssetType(const std::string& key, const std::type_info& expected) {
-    throw InvalidCastException("The asset \"" + key + "\" is not of type " + ContentJson::DisplayName(expected) + ".");
+    throw InvalidCastException("The asset \"" + key + "\" is not of type " +
+                               ContentJson::DisplayName(expected) + ".");
 }
 
 Ref<Object> AcquireAsset(const std::string& key) {

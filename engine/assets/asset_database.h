@@ -103,7 +103,8 @@ Ref<T> AssetDatabase::Load(const std::string& key) {
 
 template <class T>
 Ref<T> Resources::Load(const std::string& path) {
-    return detail::AssetAs(Load(path), [](const Ref<Object>& o) { return o.Is<T>(); }).template As<T>();
+    return detail::AssetAs(Load(path), [](const Ref<Object>& o) { return o.Is<T>(); })
+        .template As<T>();
 }
 
 }  // namespace engine

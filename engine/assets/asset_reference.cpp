@@ -23,7 +23,8 @@ std::shared_ptr<detail::AssetOperation> StartInstantiate(
     const std::string& key, std::function<Ref<Object>(const Ref<Object>& prototype)> make) {
     auto op = std::make_shared<detail::AssetOperation>();
     op->key = key;
-    op->work = [make = std::move(make), weak = std::weak_ptr<detail::AssetOperation>(op)](detail::AssetOperation& self) {
+    op->work = [make = std::move(make),
+                weak = std::weak_ptr<detail::AssetOperation>(op)](detail::AssetOperation& self) {
         const Ref<Object> prototype = detail::AcquireAsset(self.key);
         self.holds = true;
         if (!prototype.Is<GameObject>())
@@ -58,18 +59,20 @@ std::shared_ptr<detail::AssetOperation> AssetLoader::StartLoad(const std::string
 AsyncOperationHandle<GameObject> AssetLoader::InstantiateAsync(const std::string& key,
                                                                const Ref<Transform>& parent,
                                                                bool instantiateInWorldSpace) {
-    return AsyncOperationHandle<GameObject>(StartInstantiate(key, [parent, instantiateInWorldSpace](const Ref<Object>& prototype) {
-        return Instantiate(prototype, parent, instantiateInWorldSpace);
-    }));
+    return AsyncOperationHandle<GameObject>(
+        StartInstantiate(key, [parent, instantiateInWorldSpace](const Ref<Object>& prototype) {
+            return Instantiate(prototype, parent, instantiateInWorldSpace);
+        }));
 }
 
 AsyncOperationHandle<GameObject> AssetLoader::InstantiateAsync(const std::string& key,
                                                                const Vector3& position,
                                                                const Quaternion& rotation,
                                                                const Ref<Transform>& parent) {
-    return AsyncOperationHandle<GameObject>(StartInstantiate(key, [position, rotation, parent](const Ref<Object>& prototype) {
-        return Instantiate(prototype, position, rotation, parent);
-    }));
+    return AsyncOperationHandle<GameObject>(
+        StartInstantiate(key, [position, rotation, parent](const Ref<Object>& prototype) {
+            return Instantiate(prototype, position, rotation, parent);
+        }));
 }
 
 bool AssetLoader::ReleaseInstance(const Ref<GameObject>& instance) {
@@ -88,19 +91,19 @@ bool AssetReference::RuntimeKeyIsValid() const { return AssetDatabase::Exists(_a
 
 AsyncOperationHandle<Object> AssetReference::LoadAssetAsync() {
     if (_operation.IsValid())
-        throw InvalidOperationException("The asset reference \"" + _assetKey + "\" holds a load already.");
+        throw InvalidOperationException("The asset reference \"" + _assetKey +
+                                        "\" holds a load already.");
     _operation = AssetLoader::LoadAssetAsync<Object>(_assetKey);
     return _operation;
 }
 
-AsyncOperationHandle<GameObject> AssetReference::InstantiateAsync(const Ref<Transform>& parent,
-                                                                  bool instantiateInWorldSpace) const {
+AsyncOperationHandle<GameObject> AssetReference::InstantiateAsync(
+    const Ref<Transform>& parent, bool instantiateInWorldSpace) const {
     return AssetLoader::InstantiateAsync(_assetKey, parent, instantiateInWorldSpace);
 }
 
-AsyncOperationHandle<GameObject> AssetReference::InstantiateAsync(const Vector3& position,
-                                                                  const Quaternion& rotation,
-                                                                  const Ref<Transform>& parent) const {
+AsyncOperationHandle<GameObject> AssetReference::InstantiateAsync(
+    const Vector3& position, const Quaternion& rotation, const Ref<Transform>& parent) const {
     return AssetLoader::InstantiateAsync(_assetKey, position, rotation, parent);
 }
 

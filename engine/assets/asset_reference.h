@@ -22,8 +22,8 @@ public:
     /// type T and a template, the result is the template root's first T.
     template <class T = Object>
     static AsyncOperationHandle<T> LoadAssetAsync(const std::string& key) {
-        return AsyncOperationHandle<T>(StartLoad(key, [](const Ref<Object>& o) { return o.Is<T>(); },
-                                                 typeid(T)));
+        return AsyncOperationHandle<T>(StartLoad(
+            key, [](const Ref<Object>& o) { return o.Is<T>(); }, typeid(T)));
     }
     /// Makes an instance of the template of `key` at the end of the frame (see Instantiate):
     /// under `parent` keeping the template's local pose, or its world pose with
@@ -65,7 +65,8 @@ public:
     /// not the reference's own load and may be made any number of times.
     AsyncOperationHandle<GameObject> InstantiateAsync(const Ref<Transform>& parent = {},
                                                       bool instantiateInWorldSpace = false) const;
-    AsyncOperationHandle<GameObject> InstantiateAsync(const Vector3& position, const Quaternion& rotation,
+    AsyncOperationHandle<GameObject> InstantiateAsync(const Vector3& position,
+                                                      const Quaternion& rotation,
                                                       const Ref<Transform>& parent = {}) const;
     /// The handle of the held load (invalid when none).
     const AsyncOperationHandle<Object>& OperationHandle() const { return _operation; }
@@ -77,7 +78,9 @@ public:
     /// Releases the held load; nothing when none is held.
     void ReleaseAsset();
     /// Destroys an instance made through this reference (see AssetLoader::ReleaseInstance).
-    static bool ReleaseInstance(const Ref<GameObject>& instance) { return AssetLoader::ReleaseInstance(instance); }
+    static bool ReleaseInstance(const Ref<GameObject>& instance) {
+        return AssetLoader::ReleaseInstance(instance);
+    }
 
 protected:
     std::string _assetKey;
@@ -98,7 +101,8 @@ public:
     /// Starts loading as T (see AssetReference::LoadAssetAsync).
     AsyncOperationHandle<T> LoadAssetAsync() {
         if (_operation.IsValid())
-            throw InvalidOperationException("The asset reference \"" + _assetKey + "\" holds a load already.");
+            throw InvalidOperationException("The asset reference \"" + _assetKey +
+                                            "\" holds a load already.");
         AsyncOperationHandle<T> handle = AssetLoader::LoadAssetAsync<T>(_assetKey);
         _operation = handle;
         return handle;

@@ -40,7 +40,8 @@ void Process() {
         }
         if (!done) again.push_back(std::move(step));
     }
-    again.insert(again.end(), std::make_move_iterator(q.steps.begin()), std::make_move_iterator(q.steps.end()));
+    again.insert(again.end(), std::make_move_iterator(q.steps.begin()),
+                 std::make_move_iterator(q.steps.end()));
     q.steps.swap(again);
     q.running = false;
 }

@@ -64,15 +64,20 @@ public:
     using Handler = Delegate<void(AsyncOperationHandle<T>)>;
 
     AsyncOperationHandle() = default;
-    explicit AsyncOperationHandle(std::shared_ptr<detail::AssetOperation> op) : _op(std::move(op)) {}
-    template <class U, class = std::enable_if_t<std::is_same_v<T, Object> && !std::is_same_v<U, Object>>>
-    AsyncOperationHandle(const AsyncOperationHandle<U>& other)  // NOLINT(google-explicit-constructor)
+    explicit AsyncOperationHandle(std::shared_ptr<detail::AssetOperation> op)
+        : _op(std::move(op)) {}
+    template <class U,
+              class = std::enable_if_t<std::is_same_v<T, Object> && !std::is_same_v<U, Object>>>
+    AsyncOperationHandle(
+        const AsyncOperationHandle<U>& other)  // NOLINT(google-explicit-constructor)
         : _op(other.Operation()) {}
 
     /// Refers to an operation that has not been released.
     bool IsValid() const { return _op && !_op->released; }
     /// None until done, then Succeeded or Failed.
-    AsyncOperationStatus Status() const { return IsValid() ? _op->status : AsyncOperationStatus::None; }
+    AsyncOperationStatus Status() const {
+        return IsValid() ? _op->status : AsyncOperationStatus::None;
+    }
     bool IsDone() const { return IsValid() && _op->done; }
     /// 0 until done, then 1.
     float PercentComplete() const { return IsDone() ? 1.0f : 0.0f; }
@@ -105,7 +110,8 @@ public:
         if (!_op) return;
         auto& list = _op->completed;
         for (size_t i = list.size(); i-- > 0;) {
-            if (*list[i].type == typeid(Handler) && list[i].equals(list[i].handler.get(), &handler)) {
+            if (*list[i].type == typeid(Handler) &&
+                list[i].equals(list[i].handler.get(), &handler)) {
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                 return;
             }

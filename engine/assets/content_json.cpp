@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -44,31 +45,13 @@ public:
                 *static_cast<bool*>(slot) = at.AsBool();
                 return;
             case TypeKind::Byte:
-                *static_cast<uint8_t*>(slot) = static_cast<uint8_t>(Integer(at, 0, 255));
-                return;
             case TypeKind::Int16:
-                *static_cast<int16_t*>(slot) = static_cast<int16_t>(Integer(at, -32768, 32767));
-                return;
             case TypeKind::UInt16:
-                *static_cast<uint16_t*>(slot) = static_cast<uint16_t>(Integer(at, 0, 65535));
-                return;
             case TypeKind::Int32:
-                *static_cast<int32_t*>(slot) = at.AsInt();
-                return;
             case TypeKind::UInt32:
-                *static_cast<uint32_t*>(slot) = static_cast<uint32_t>(Integer(at, 0, 4294967295LL));
-                return;
             case TypeKind::Int64:
-                *static_cast<int64_t*>(slot) = Integer(at, std::numeric_limits<int64_t>::min(),
-                                                       std::numeric_limits<int64_t>::max());
-                return;
             case TypeKind::UInt64:
-                if (v.is_number_unsigned()) {
-                    *static_cast<uint64_t*>(slot) = v.get<uint64_t>();
-                } else {
-                    *static_cast<uint64_t*>(slot) =
-                        static_cast<uint64_t>(Integer(at, 0, std::numeric_limits<int64_t>::max()));
-                }
+                IntegerInto(type, slot, at);
                 return;
             case TypeKind::Float:
                 *static_cast<float*>(slot) = at.AsFloat();
@@ -122,7 +105,8 @@ public:
             const StoredField* stored = ContentJson::FindStoredField(type, key);
             if (!stored) {
                 if (type.FindField(key))
-                    field.Fail("\"" + key + "\" is not a stored field of " + ContentJson::DisplayName(type));
+                    field.Fail("\"" + key + "\" is not a stored field of " +
+                               ContentJson::DisplayName(type));
                 field.Fail("unknown field of " + ContentJson::DisplayName(type));
             }
             void* owner = ContentJson::AtLevel(type, record, stored->level);
@@ -151,9 +135,11 @@ private:
 
     static int64_t EnumValue(const Type& type, const JsonReader& at) {
         const json& v = at.Value();
-        if (v.is_number_integer()) return Integer(at, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max());
-        if (!v.is_string()) at.Fail("expected a name or an integer of " + ContentJson::DisplayName(type));
+        if (v.is_number_integer())
+            return Integer(at, std::numeric_limits<int32_t>::min(),
+                           std::numeric_limits<int32_t>::max());
+        if (!v.is_string())
+            at.Fail("expected a name or an integer of " + ContentJson::DisplayName(type));
         const std::string name = v.get<std::string>();
         for (const auto& e : type.EnumValues())
             if (e.name == name) return e.value;
@@ -173,12 +159,12 @@ private:
     static bool AssignFitting(const Type& type, void* slot, const Ref<engine::Object>& value) {
         if (Assign(type, slot, value)) return true;
         if (auto go = value.As<GameObject>()) {
-            if (Ref<engine::Object> fit = ContentJson::FirstFitting(type, *go)) return Assign(type, slot, fit);
+            if (Ref<engine::Object> fit = ContentJson::FirstFitting(type, *go))
+                return Assign(type, slot, fit);
         }
-        ops(type).setDefault(slot);
+        type.Slot().setDefault(slot);
         return false;
     }
-    static const SlotOps& ops(const Type& type) { return type.Slot(); }
 
     void Object(const Type& type, void* slot, const JsonReader& at) {
         const json& v = at.Value();
@@ -191,11 +177,13 @@ private:
         if (!v.is_object()) at.Fail("expected null, {\"$ref\": key} or {\"$object\": path}");
         if (v.contains("$ref")) {
             for (auto it = v.begin(); it != v.end(); ++it)
-                if (it.key() != "$ref") Child(at, it.value(), it.key()).Fail("unexpected key beside \"$ref\"");
+                if (it.key() != "$ref")
+                    Child(at, it.value(), it.key()).Fail("unexpected key beside \"$ref\"");
             const std::string key = Child(at, v["$ref"], "$ref").AsString();
             const Ref<engine::Object> asset = _resolver.Asset(key, at);
             if (!AssignFitting(type, slot, asset))
-                at.Fail("the asset \"" + key + "\" is not of type " + ContentJson::DisplayName(type));
+                at.Fail("the asset \"" + key + "\" is not of type " +
+                        ContentJson::DisplayName(type));
             return;
         }
         if (v.contains("$object")) {
@@ -211,15 +199,16 @@ private:
             const Ref<GameObject> go = _resolver.LocalObject(path, at);
             if (component.empty()) {
                 if (!AssignFitting(type, slot, go))
-                    at.Fail("the object \"" + path + "\" has nothing that is a " + ContentJson::DisplayName(type));
+                    at.Fail("the object \"" + path + "\" has nothing that is a " +
+                            ContentJson::DisplayName(type));
                 return;
             }
             const Type* named = Type::Find(component);
             if (!named || named->Kind() != TypeKind::EngineObject)
-                Child(at, v["$component"], "$component").Fail("no component type is registered as \"" + component + "\"");
+                Child(at, v["$component"], "$component")
+                    .Fail("no component type is registered as \"" + component + "\"");
             const Ref<engine::Object> found = ContentJson::FirstFitting(*named, *go);
-            if (!found)
-                at.Fail("the object \"" + path + "\" has no " + component);
+            if (!found) at.Fail("the object \"" + path + "\" has no " + component);
             if (!Assign(type, slot, found))
                 at.Fail(component + " is not of type " + ContentJson::DisplayName(type));
             return;
@@ -235,11 +224,13 @@ private:
             return;
         }
         if (!v.is_array()) at.Fail("expected an array");
-        if (v.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) at.Fail("the array is too long");
+        if (v.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+            at.Fail("the array is too long");
         const auto count = static_cast<int32_t>(v.size());
         ops.resize(slot, count);
         for (int32_t i = 0; i < count; ++i)
-            Value(*type.ElementType(), ops.element(slot, i), Element(at, v[static_cast<size_t>(i)], static_cast<size_t>(i)), depth + 1);
+            Value(*type.ElementType(), ops.element(slot, i),
+                  Element(at, v[static_cast<size_t>(i)], static_cast<size_t>(i)), depth + 1);
     }
 
     void Map(const Type& type, void* slot, const JsonReader& at, int depth) {
@@ -267,43 +258,62 @@ private:
             return;
         }
         if (type.Kind() == TypeKind::Enum) {
-            const json name = text;
-            bool named = false;
-            for (const auto& e : type.EnumValues()) named = named || e.name == text;
-            if (named) {
-                type.Slot().setInteger(slot, EnumValue(type, JsonReader(name, at.Path())));
-                return;
-            }
-        }
-        if (IsNumeric(type.Kind()) || type.Kind() == TypeKind::Enum) {
-            char* end = nullptr;
-            errno = 0;
-            const long long n = std::strtoll(text.c_str(), &end, 10);
-            if (!text.empty() && end == text.c_str() + text.size() && errno == 0 &&
-                type.Kind() != TypeKind::Float && type.Kind() != TypeKind::Double) {
-                const json number = n;
-                if (type.Kind() == TypeKind::Enum) {
-                    type.Slot().setInteger(slot, n);
-                } else {
-                    Reader::IntegerInto(type, slot, JsonReader(number, at.Path()));
+            for (const auto& e : type.EnumValues()) {
+                if (e.name == text) {
+                    type.Slot().setInteger(slot, e.value);
+                    return;
                 }
-                return;
             }
-            at.Fail("the key \"" + text + "\" is not of type " + ContentJson::DisplayName(type));
         }
-        at.Fail("dictionaries keyed by " + ContentJson::DisplayName(type) + " cannot be read from content");
+        const bool integral = type.Kind() == TypeKind::Enum ||
+                              (IsNumeric(type.Kind()) && type.Kind() != TypeKind::Float &&
+                               type.Kind() != TypeKind::Double);
+        if (!integral)
+            at.Fail("dictionaries keyed by " + ContentJson::DisplayName(type) +
+                    " cannot be read from content");
+        char* end = nullptr;
+        errno = 0;
+        const long long n = std::strtoll(text.c_str(), &end, 10);
+        if (text.empty() || end != text.c_str() + text.size() || errno != 0)
+            at.Fail("the key \"" + text + "\" is not of type " + ContentJson::DisplayName(type));
+        if (type.Kind() == TypeKind::Enum) {
+            type.Slot().setInteger(slot, n);
+        } else {
+            const json number = n;
+            IntegerInto(type, slot, JsonReader(number, at.Path()));
+        }
     }
 
     static void IntegerInto(const Type& type, void* slot, const JsonReader& at) {
         switch (type.Kind()) {
-            case TypeKind::Byte: *static_cast<uint8_t*>(slot) = static_cast<uint8_t>(Integer(at, 0, 255)); break;
-            case TypeKind::Int16: *static_cast<int16_t*>(slot) = static_cast<int16_t>(Integer(at, -32768, 32767)); break;
-            case TypeKind::UInt16: *static_cast<uint16_t*>(slot) = static_cast<uint16_t>(Integer(at, 0, 65535)); break;
-            case TypeKind::Int32: *static_cast<int32_t*>(slot) = at.AsInt(); break;
-            case TypeKind::UInt32: *static_cast<uint32_t*>(slot) = static_cast<uint32_t>(Integer(at, 0, 4294967295LL)); break;
-            case TypeKind::Int64: *static_cast<int64_t*>(slot) = Integer(at, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()); break;
-            case TypeKind::UInt64: *static_cast<uint64_t*>(slot) = static_cast<uint64_t>(Integer(at, 0, std::numeric_limits<int64_t>::max())); break;
-            default: at.Fail("expected a " + ContentJson::DisplayName(type));
+            case TypeKind::Byte:
+                *static_cast<uint8_t*>(slot) = static_cast<uint8_t>(Integer(at, 0, 255));
+                break;
+            case TypeKind::Int16:
+                *static_cast<int16_t*>(slot) = static_cast<int16_t>(Integer(at, -32768, 32767));
+                break;
+            case TypeKind::UInt16:
+                *static_cast<uint16_t*>(slot) = static_cast<uint16_t>(Integer(at, 0, 65535));
+                break;
+            case TypeKind::Int32:
+                *static_cast<int32_t*>(slot) = at.AsInt();
+                break;
+            case TypeKind::UInt32:
+                *static_cast<uint32_t*>(slot) = static_cast<uint32_t>(Integer(at, 0, 4294967295LL));
+                break;
+            case TypeKind::Int64:
+                *static_cast<int64_t*>(slot) = Integer(at, std::numeric_limits<int64_t>::min(),
+                                                       std::numeric_limits<int64_t>::max());
+                break;
+            case TypeKind::UInt64:
+                *static_cast<uint64_t*>(slot) =
+                    at.Value().is_number_unsigned()
+                        ? at.Value().get<uint64_t>()
+                        : static_cast<uint64_t>(
+                              Integer(at, 0, std::numeric_limits<int64_t>::max()));
+                break;
+            default:
+                at.Fail("expected a " + ContentJson::DisplayName(type));
         }
     }
 
@@ -320,7 +330,8 @@ private:
             const JsonReader named = Child(at, v["$type"], "$type");
             actual = Type::Find(named.AsString());
             if (!actual || actual->Kind() != TypeKind::Class || !actual->IsSubclassOf(type))
-                named.Fail("\"" + named.AsString() + "\" is not a class derived from " + ContentJson::DisplayName(type));
+                named.Fail("\"" + named.AsString() + "\" is not a class derived from " +
+                           ContentJson::DisplayName(type));
         }
         if (!actual->CanCreate()) at.Fail(ContentJson::DisplayName(*actual) + " cannot be made");
         SlotBuffer made(*actual);
@@ -328,7 +339,8 @@ private:
         static constexpr std::string_view kSkip[] = {"$type"};
         Fields(*actual, actual->Slot().object(made.Get()), at, kSkip, depth);
         if (!ops.fromAny(actual->Slot().toAny(made.Get()), slot))
-            at.Fail(ContentJson::DisplayName(*actual) + " is not of type " + ContentJson::DisplayName(type));
+            at.Fail(ContentJson::DisplayName(*actual) + " is not of type " +
+                    ContentJson::DisplayName(type));
     }
 
     void Struct(const Type& type, void* slot, const JsonReader& at, int depth) {
@@ -336,7 +348,8 @@ private:
         const SlotOps& ops = type.Slot();
         void* record = ops.object(slot);
         const std::string& name = type.Name();
-        if (IsAssetReference(type) && (v.is_string() || v.is_null() || (v.is_object() && v.contains("$ref")))) {
+        if (IsAssetReference(type) &&
+            (v.is_string() || v.is_null() || (v.is_object() && v.contains("$ref")))) {
             AssetReferenceKey(type, record, at);
             return;
         }
@@ -354,7 +367,8 @@ private:
             const auto* fields = type.StoredFields();
             bool numeric = fields && !fields->empty();
             if (fields)
-                for (const auto& f : *fields) numeric = numeric && IsNumeric(f.field->FieldType().Kind());
+                for (const auto& f : *fields)
+                    numeric = numeric && IsNumeric(f.field->FieldType().Kind());
             if (!numeric) at.Fail("expected an object");
             if (name == "Quaternion" && v.size() == 3) {
                 float e[3];
@@ -372,10 +386,13 @@ private:
             }
             if (v.size() != expected)
                 at.Fail("expected " + std::to_string(fields->size()) + " numbers" +
-                        (name == "Quaternion" ? " (or 3 Euler angles)" : colour ? " (or 3)" : ""));
+                        (name == "Quaternion" ? " (or 3 Euler angles)"
+                         : colour             ? " (or 3)"
+                                              : ""));
             for (size_t i = 0; i < expected; ++i) {
                 const StoredField& f = (*fields)[i];
-                Value(f.field->FieldType(), f.field->Address(ContentJson::AtLevel(type, record, f.level)),
+                Value(f.field->FieldType(),
+                      f.field->Address(ContentJson::AtLevel(type, record, f.level)),
                       Element(at, v[i], i), depth + 1);
             }
             if (ops.afterRead) ops.afterRead(record);
@@ -397,7 +414,8 @@ private:
         JsonReader keyAt = at;
         if (v.is_object()) {
             for (auto it = v.begin(); it != v.end(); ++it)
-                if (it.key() != "$ref") Child(at, it.value(), it.key()).Fail("unexpected key beside \"$ref\"");
+                if (it.key() != "$ref")
+                    Child(at, it.value(), it.key()).Fail("unexpected key beside \"$ref\"");
             keyAt = Child(at, v["$ref"], "$ref");
         }
         if (!v.is_null()) key = keyAt.AsString();
@@ -410,7 +428,8 @@ private:
             if (!AssetDatabase::Exists(key)) keyAt.Fail("there is no asset \"" + key + "\"");
         }
         const StoredField& f = type.StoredFields()->front();
-        *static_cast<std::string*>(f.field->Address(ContentJson::AtLevel(type, record, f.level))) = key;
+        *static_cast<std::string*>(f.field->Address(ContentJson::AtLevel(type, record, f.level))) =
+            key;
         if (type.Slot().afterRead) type.Slot().afterRead(record);
     }
 
@@ -504,8 +523,8 @@ std::string ContentJson::DisplayName(const Type& type) {
     const std::string& name = type.Name();
     if (!name.empty() && (name[0] == 'N' || (name[0] >= '0' && name[0] <= '9'))) {
         int status = 0;
-        std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status),
-                                                    std::free);
+        std::unique_ptr<char, void (*)(void*)> text(
+            abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status), std::free);
         if (status == 0 && text) return text.get();
     }
     return name;
@@ -514,8 +533,8 @@ std::string ContentJson::DisplayName(const Type& type) {
 std::string ContentJson::DisplayName(const std::type_info& cls) {
     if (const Type* type = Type::FindClass(cls)) return DisplayName(*type);
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(cls.name(), nullptr, nullptr, &status),
-                                                std::free);
+    std::unique_ptr<char, void (*)(void*)> text(
+        abi::__cxa_demangle(cls.name(), nullptr, nullptr, &status), std::free);
     return status == 0 && text ? std::string(text.get()) : std::string(cls.name());
 }
 

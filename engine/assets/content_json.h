@@ -57,8 +57,10 @@ public:
     static void ReadFields(const Type& type, void* record, const JsonReader& json,
                            ContentResolver& resolver, std::span<const std::string_view> skip = {});
     static void ReadFields(const Type& type, void* record, const JsonReader& json,
-                           ContentResolver& resolver, std::initializer_list<std::string_view> skip) {
-        ReadFields(type, record, json, resolver, std::span<const std::string_view>(skip.begin(), skip.size()));
+                           ContentResolver& resolver,
+                           std::initializer_list<std::string_view> skip) {
+        ReadFields(type, record, json, resolver,
+                   std::span<const std::string_view>(skip.begin(), skip.size()));
     }
     /// The stored field that `key` names (see above), or null.
     static const StoredField* FindStoredField(const Type& type, std::string_view key);

@@ -6,12 +6,12 @@
 #include "engine/assets/scene_loader.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/reflect/reflect.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/trail_renderer.h"
-#include "engine/reflect/reflect.h"
 
 namespace engine::detail {
 

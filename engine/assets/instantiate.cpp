@@ -40,7 +40,8 @@ public:
         const auto* fields = type.StoredFields();
         if (!fields || depth > kMaxDepth) return;
         for (const StoredField& f : *fields)
-            Value(f.field->FieldType(), f.field->Address(ContentJson::AtLevel(type, record, f.level)), depth + 1);
+            Value(f.field->FieldType(),
+                  f.field->Address(ContentJson::AtLevel(type, record, f.level)), depth + 1);
     }
 
 private:
@@ -54,7 +55,8 @@ private:
         const SlotOps& ops = type.Slot();
         switch (type.Kind()) {
             case TypeKind::EngineObject:
-                if (Object* copy = Counterpart(ops.getObject(slot))) ops.setObject(slot, Ref<Object>(copy));
+                if (Object* copy = Counterpart(ops.getObject(slot)))
+                    ops.setObject(slot, Ref<Object>(copy));
                 return;
             case TypeKind::Interface:
             case TypeKind::RootObject: {
@@ -241,7 +243,8 @@ Ref<Object> Instantiate(const Ref<Object>& original, const Ref<Transform>& paren
         if (Transform* p = parent.Get()) {
             const Vector3 world = source.LossyScale(), above = p->LossyScale();
             auto divide = [](float a, float b) { return b != 0.0f ? a / b : a; };
-            copy.SetLocalScale({divide(world.x, above.x), divide(world.y, above.y), divide(world.z, above.z)});
+            copy.SetLocalScale(
+                {divide(world.x, above.x), divide(world.y, above.y), divide(world.z, above.z)});
         }
     });
 }

@@ -37,7 +37,8 @@ Ref<T> Instantiate(const Ref<T>& original) {
     return Instantiate(original.AsObject()).template As<T>();
 }
 template <class T>
-Ref<T> Instantiate(const Ref<T>& original, const Ref<Transform>& parent, bool worldPositionStays = false) {
+Ref<T> Instantiate(const Ref<T>& original, const Ref<Transform>& parent,
+                   bool worldPositionStays = false) {
     return Instantiate(original.AsObject(), parent, worldPositionStays).template As<T>();
 }
 template <class T>

@@ -56,7 +56,8 @@ public:
             // The component as a record of the type that names it.
             SlotBuffer probe(*p.type);
             p.type->Slot().setObject(probe.Get(), p.component);
-            ContentJson::ReadFields(*p.type, p.type->Slot().object(probe.Get()), p.json, *this, p.skip);
+            ContentJson::ReadFields(*p.type, p.type->Slot().object(probe.Get()), p.json, *this,
+                                    p.skip);
         }
     }
 
@@ -77,13 +78,16 @@ public:
             for (const auto& root : _roots) {
                 if (root->Name() != first) continue;
                 if (slash == std::string::npos) return root;
-                if (auto found = root->GetTransform()->Find(path.substr(slash + 1))) return found->GetGameObject();
+                if (auto found = root->GetTransform()->Find(path.substr(slash + 1)))
+                    return found->GetGameObject();
             }
         } else if (!_roots.empty()) {
             if (path.empty() || path == ".") return _roots.front();
-            if (auto found = _roots.front()->GetTransform()->Find(path)) return found->GetGameObject();
+            if (auto found = _roots.front()->GetTransform()->Find(path))
+                return found->GetGameObject();
         }
-        place.Fail("there is no object \"" + path + "\" in this " + (_scene ? "scene" : "template"));
+        place.Fail("there is no object \"" + path + "\" in this " +
+                   (_scene ? "scene" : "template"));
     }
 
 private:
@@ -99,12 +103,12 @@ private:
         if (depth > kMaxDepth) at.Fail("objects nest too deeply");
         Ref<GameObject> go;
         if (at.Has("$template")) {
-            CheckKeys(at, {"$type", "$template", "name", "tag", "layer", "active", "position", "rotation",
-                           "scale", "components", "children", "overrides"});
+            CheckKeys(at, {"$type", "$template", "name", "tag", "layer", "active", "position",
+                           "rotation", "scale", "components", "children", "overrides"});
             go = Nested(at);
         } else {
-            CheckKeys(at, {"$type", "name", "tag", "layer", "active", "position", "rotation", "scale",
-                           "components", "children"});
+            CheckKeys(at, {"$type", "name", "tag", "layer", "active", "position", "rotation",
+                           "scale", "components", "children"});
             go = GameObject::CreateOutsideScenes(at.String("name", defaultName));
             _loose.push_back(go);
         }
@@ -144,19 +148,21 @@ private:
         if (key == _ownKey) keyAt.Fail("a template cannot contain itself");
         const Ref<Object> asset = _assets.Asset(key, keyAt);
         GameObject* source = asset.As<GameObject>().Get();
-        if (!source || !source->InNoScene()) keyAt.Fail("the asset \"" + key + "\" is not a template");
+        if (!source || !source->InNoScene())
+            keyAt.Fail("the asset \"" + key + "\" is not a template");
         std::unordered_map<const Object*, Object*> map;
         Ref<GameObject> copy = detail::CloneTrees({source}, map).front();
         _loose.push_back(copy);
         for (const JsonReader& entry : Elements(at, "overrides")) {
             entry.ExpectObject();
             const std::string path = entry.String("path", "");
-            const Ref<GameObject> target =
-                path.empty() ? copy : [&] {
-                    auto found = copy->GetTransform()->Find(path);
-                    if (!found) Child(entry, "path").Fail("there is no object \"" + path + "\" in \"" + key + "\"");
-                    return found->GetGameObject();
-                }();
+            const Ref<GameObject> target = path.empty() ? copy : [&] {
+                auto found = copy->GetTransform()->Find(path);
+                if (!found)
+                    Child(entry, "path")
+                        .Fail("there is no object \"" + path + "\" in \"" + key + "\"");
+                return found->GetGameObject();
+            }();
             const JsonReader typeAt = Child(entry, "$type");
             const Type* type = Type::Find(typeAt.AsString());
             if (!type || type->Kind() != TypeKind::EngineObject)
@@ -175,7 +181,8 @@ private:
         const Type* type = Type::Find(name);
         if (!type) typeAt.Fail("no type is registered as \"" + name + "\"");
         if (name == "Transform")
-            typeAt.Fail("every object has its Transform; set its \"position\", \"rotation\" and \"scale\"");
+            typeAt.Fail(
+                "every object has its Transform; set its \"position\", \"rotation\" and \"scale\"");
         if (type->Kind() != TypeKind::EngineObject || !type->CanCreate())
             typeAt.Fail("\"" + name + "\" is not a component type that can be made");
         SlotBuffer slot(*type);
@@ -224,7 +231,8 @@ std::string Stem(const std::string& key) {
 
 }  // namespace
 
-Ref<GameObject> ObjectTemplate::Read(const JsonReader& json, const std::string& key, ContentResolver& assets) {
+Ref<GameObject> ObjectTemplate::Read(const JsonReader& json, const std::string& key,
+                                     ContentResolver& assets) {
     TemplateReader reader(assets, key, false);
     try {
         Ref<GameObject> root = reader.Root(json, Stem(key));
@@ -236,14 +244,16 @@ Ref<GameObject> ObjectTemplate::Read(const JsonReader& json, const std::string& 
     }
 }
 
-std::vector<Ref<GameObject>> ObjectTemplate::ReadRoots(const JsonReader& objects, ContentResolver& assets) {
+std::vector<Ref<GameObject>> ObjectTemplate::ReadRoots(const JsonReader& objects,
+                                                       ContentResolver& assets) {
     if (!objects.Value().is_array()) objects.Fail("expected an array");
     TemplateReader reader(assets, "", true);
     std::vector<Ref<GameObject>> roots;
     try {
         for (size_t i = 0; i < objects.Value().size(); ++i)
-            roots.push_back(reader.Root(JsonReader(objects.Value()[i], objects.Path() + "[" + std::to_string(i) + "]"),
-                                        "GameObject"));
+            roots.push_back(reader.Root(
+                JsonReader(objects.Value()[i], objects.Path() + "[" + std::to_string(i) + "]"),
+                "GameObject"));
         reader.ReadFields();
         return roots;
     } catch (...) {
@@ -254,7 +264,8 @@ std::vector<Ref<GameObject>> ObjectTemplate::ReadRoots(const JsonReader& objects
 
 bool ObjectTemplate::IsPrototype(const GameObject& object) {
     std::string key;
-    return object.InNoScene() && AssetDatabase::TryGetKey(Ref<Object>(const_cast<GameObject*>(&object)), key);
+    return object.InNoScene() &&
+           AssetDatabase::TryGetKey(Ref<Object>(const_cast<GameObject*>(&object)), key);
 }
 
 }  // namespace engine

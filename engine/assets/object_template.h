@@ -26,10 +26,12 @@ namespace engine {
 class ObjectTemplate {
 public:
     /// Reads the template `json` of file `key` into its prototype's root.
-    static Ref<GameObject> Read(const JsonReader& json, const std::string& key, ContentResolver& assets);
+    static Ref<GameObject> Read(const JsonReader& json, const std::string& key,
+                                ContentResolver& assets);
     /// Reads the array `objects` into prototype roots (a scene's objects); paths of "$object"
     /// start with a root's name.
-    static std::vector<Ref<GameObject>> ReadRoots(const JsonReader& objects, ContentResolver& assets);
+    static std::vector<Ref<GameObject>> ReadRoots(const JsonReader& objects,
+                                                  ContentResolver& assets);
     /// Whether `object` is a template prototype's object (it belongs to no scene and was made
     /// from content).
     static bool IsPrototype(const GameObject& object);

@@ -51,7 +51,8 @@ Target Find(const std::string& name) {
             exists = false;
         }
         if (!exists)
-            throw ArgumentException("Scene '" + name + "' is neither in the scene list nor a content file.");
+            throw ArgumentException("Scene '" + name +
+                                    "' is neither in the scene list nor a content file.");
         target = {name, Stem(name), -1};
     }
     return target;
@@ -138,7 +139,8 @@ int32_t SceneLoader::GetBuildIndex(const std::string& name) {
 
 std::string SceneLoader::KeyOfBuildIndex(int32_t buildIndex) {
     const Ref<SceneList> list = TheList();
-    if (!list || buildIndex < 0 || buildIndex >= list->scenes.Count()) ThrowArgumentOutOfRange("buildIndex");
+    if (!list || buildIndex < 0 || buildIndex >= list->scenes.Count())
+        ThrowArgumentOutOfRange("buildIndex");
     return list->scenes[buildIndex];
 }
 
@@ -151,11 +153,13 @@ Scene& SceneLoader::LoadScene(int32_t buildIndex, LoadSceneMode mode) {
     return LoadScene(KeyOfBuildIndex(buildIndex), mode);
 }
 
-std::shared_ptr<AsyncOperation> SceneLoader::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
+std::shared_ptr<AsyncOperation> SceneLoader::LoadSceneAsync(const std::string& name,
+                                                            LoadSceneMode mode) {
     return StartAsync(Find(name), mode);
 }
 
-std::shared_ptr<AsyncOperation> SceneLoader::LoadSceneAsync(int32_t buildIndex, LoadSceneMode mode) {
+std::shared_ptr<AsyncOperation> SceneLoader::LoadSceneAsync(int32_t buildIndex,
+                                                            LoadSceneMode mode) {
     return LoadSceneAsync(KeyOfBuildIndex(buildIndex), mode);
 }
 

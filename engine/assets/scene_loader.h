@@ -63,10 +63,10 @@ public:
     /// (progress 0.9), and the scene takes over at that end of frame or, while activation is
     /// held back, at the end of the frame in which it is allowed. An unknown scene is an
     /// ArgumentException at once; bad content is logged and the operation ends without a scene.
-    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
-                                                          LoadSceneMode mode = LoadSceneMode::Single);
-    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int32_t buildIndex,
-                                                          LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(
+        const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(
+        int32_t buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     /// Unloads `scene` at the end of the frame (the persistent scene stays).
     static std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene& scene);
 };

@@ -18,7 +18,8 @@ void AnimationReusable::OnPlay() {
     }
 }
 
-::ActionManager::Action AnimationReusable::PlayAnimation(const engine::Ref<engine::AnimationClip>& clip) {
+::ActionManager::Action AnimationReusable::PlayAnimation(
+    const engine::Ref<engine::AnimationClip>& clip) {
     if (!_actionManager) {
         animation->CrossFade(clip->Name(), fadeTime);
         return {};
@@ -45,5 +46,6 @@ void AnimationReusable::Stop() {
 void AnimationReusable::StopImmediately() { StopAnimation(); }
 
 bool AnimationReusable::IsActive() const {
-    return animation->Enabled() && animation->IsPlaying() && (!_actionManager || !_current.IsFinished());
+    return animation->Enabled() && animation->IsPlaying() &&
+           (!_actionManager || !_current.IsFinished());
 }

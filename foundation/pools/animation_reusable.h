@@ -20,7 +20,9 @@ public:
 
     /// The manager that drives the clips, or none.
     const std::shared_ptr<::ActionManager>& ActionManager() const { return _actionManager; }
-    void SetActionManager(std::shared_ptr<::ActionManager> manager) { _actionManager = std::move(manager); }
+    void SetActionManager(std::shared_ptr<::ActionManager> manager) {
+        _actionManager = std::move(manager);
+    }
 
     /// Cross-fades to the state named like `clip` over `fadeTime`: driven by the manager's
     /// timed action, whose handle is returned, or by the component (a finished handle).
@@ -42,5 +44,6 @@ private:
     std::shared_ptr<::ActionManager> _actionManager;
     ::ActionManager::Action _current;
 
-    REFLECT_DERIVED(AnimationReusable, AReusableItem, animation, startClip, loopClip, endClip, fadeTime)
+    REFLECT_DERIVED(AnimationReusable, AReusableItem, animation, startClip, loopClip, endClip,
+                    fadeTime)
 };

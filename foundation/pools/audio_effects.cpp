@@ -14,6 +14,12 @@ void PlayOn(engine::AudioSource& source, const engine::Ref<engine::AudioClip>& c
     source.Play();
 }
 
+// Both audio items end a run at once the same way.
+void StopAtOnce(AReusableItem& item, engine::AudioSource& source) {
+    item.SetEnabled(false);
+    if (source.IsPlaying()) source.Stop();
+}
+
 }  // namespace
 
 void AudioEffect::Awake() {
@@ -36,16 +42,14 @@ void AudioEffect::Stop() {
     PlayClip(endClips, false);
 }
 
-void AudioEffect::StopImmediately() {
-    SetEnabled(false);
-    if (audioSource->IsPlaying()) audioSource->Stop();
-}
+void AudioEffect::StopImmediately() { StopAtOnce(*this, *audioSource); }
 
 bool AudioEffect::IsActive() const { return audioSource->IsPlaying(); }
 
 void AudioEffect::PlayClip(const engine::Array<engine::Ref<engine::AudioClip>>& clips, bool loop) {
     const int32_t count = clips.LengthOrZero();
-    PlayOn(*audioSource, count > 0 ? clips[engine::Random::Range(0, count)] : engine::Ref<engine::AudioClip>(),
+    PlayOn(*audioSource,
+           count > 0 ? clips[engine::Random::Range(0, count)] : engine::Ref<engine::AudioClip>(),
            loop);
 }
 
@@ -66,10 +70,7 @@ void DeprectedAudioEffect::Stop() {
     PlayClip(endClip, false);
 }
 
-void DeprectedAudioEffect::StopImmediately() {
-    SetEnabled(false);
-    if (audioSource->IsPlaying()) audioSource->Stop();
-}
+void DeprectedAudioEffect::StopImmediately() { StopAtOnce(*this, *audioSource); }
 
 bool DeprectedAudioEffect::IsActive() const { return audioSource->IsPlaying(); }
 

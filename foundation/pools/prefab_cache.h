@@ -60,12 +60,14 @@ public:
     /// A spare instance of `reference` (the last one pushed that still exists), re-parented
     /// under `parent` keeping its local pose, or a new one made under `parent`; activated when
     /// the cache activates, and recorded when it keeps references.
-    engine::Ref<T> Pop(const engine::Ref<T>& reference, const engine::Ref<engine::Transform>& parent) {
+    engine::Ref<T> Pop(const engine::Ref<T>& reference,
+                       const engine::Ref<engine::Transform>& parent) {
         ExposedList& list = ListOf(reference);
         engine::Ref<T> instance;
         while (list.count > 0 && !instance) {
             instance = list.RemoveLast();
-            if (instance && (instance->IsDestroyPending() || instance->GetGameObject()->IsDestroyPending()))
+            if (instance &&
+                (instance->IsDestroyPending() || instance->GetGameObject()->IsDestroyPending()))
                 instance = nullptr;
         }
         if (!instance) {
@@ -82,7 +84,8 @@ public:
     /// it stays where it is in the hierarchy.
     void Push(const engine::Ref<T>& reference, const engine::Ref<T>& instance) {
         if (_deactivate) instance->GetGameObject()->SetActive(false);
-        if (_keepInstanceReferences) _activeReferences->erase(instance.RawObject()->GetInstanceID());
+        if (_keepInstanceReferences)
+            _activeReferences->erase(instance.RawObject()->GetInstanceID());
         ListOf(reference).Add(instance);
     }
 
@@ -91,18 +94,22 @@ public:
     /// instance the cache did not hand out is "Reference of specified instance cannot be found.".
     void Push(const engine::Ref<T>& instance) {
         if (!_keepInstanceReferences)
-            throw engine::InvalidOperationException("This function works only if keepInstanceReferences property true.");
-        auto it = instance.RawObject() ? _activeReferences->find(instance.RawObject()->GetInstanceID())
-                                       : _activeReferences->end();
+            throw engine::InvalidOperationException(
+                "This function works only if keepInstanceReferences property true.");
+        auto it = instance.RawObject()
+                      ? _activeReferences->find(instance.RawObject()->GetInstanceID())
+                      : _activeReferences->end();
         if (it == _activeReferences->end())
-            throw engine::InvalidOperationException("Reference of specified instance cannot be found.");
+            throw engine::InvalidOperationException(
+                "Reference of specified instance cannot be found.");
         const engine::Ref<T> reference = it->second;
         Push(reference, instance);
     }
 
     /// The spare instances kept for `reference` (0 for an unknown template).
     int32_t SpareCount(const engine::Ref<T>& reference) const {
-        auto it = reference.RawObject() ? _cache.find(reference.RawObject()->GetInstanceID()) : _cache.end();
+        auto it = reference.RawObject() ? _cache.find(reference.RawObject()->GetInstanceID())
+                                        : _cache.end();
         return it == _cache.end() ? 0 : it->second.count;
     }
 

@@ -33,13 +33,15 @@ void ReusableCache::EnsureResetHook() {
     (void)hooked;
 }
 
-ReusableCache::Cache::Items& ReusableCache::Cache::Get(const engine::Ref<AReusableItem>& reference) {
+ReusableCache::Cache::Items& ReusableCache::Cache::Get(
+    const engine::Ref<AReusableItem>& reference) {
     auto& slot = _lists[reference.RawObject()->GetInstanceID()];
     if (!slot) slot = std::make_unique<Items>(2);
     return *slot;
 }
 
-ReusableCache::Cache::Items* ReusableCache::Cache::TryGet(const engine::Ref<AReusableItem>& reference) {
+ReusableCache::Cache::Items* ReusableCache::Cache::TryGet(
+    const engine::Ref<AReusableItem>& reference) {
     if (!reference.RawObject()) return nullptr;
     auto it = _lists.find(reference.RawObject()->GetInstanceID());
     return it == _lists.end() ? nullptr : it->second.get();
@@ -54,7 +56,9 @@ engine::Ref<ReusableCache> ReusableCache::Fallback() {
     return _fallback;
 }
 
-engine::Ref<ReusableCache> ReusableCache::Current() { return _stack.empty() ? engine::Ref<ReusableCache>() : _stack.back(); }
+engine::Ref<ReusableCache> ReusableCache::Current() {
+    return _stack.empty() ? engine::Ref<ReusableCache>() : _stack.back();
+}
 
 engine::Ref<ReusableCache> ReusableCache::CurrentOrFallback() {
     engine::Ref<ReusableCache> current = Current();
@@ -71,8 +75,8 @@ void ReusableCache::ControlledPopCache(const engine::Ref<ReusableCache>& player)
     const engine::Ref<ReusableCache> popped = _stack.back();
     _stack.pop_back();
     if (!(popped == player))
-        throw engine::InvalidOperationException("Control fails while pop player from stack. (" + Text(player) +
-                                                " != " + Text(popped) + ")");
+        throw engine::InvalidOperationException("Control fails while pop player from stack. (" +
+                                                Text(player) + " != " + Text(popped) + ")");
 }
 
 void ReusableCache::Awake() {
@@ -149,8 +153,8 @@ bool ReusableCache::SweepInto(Cache::Items& list, Cache::Items& target) {
     return moved;
 }
 
-engine::Ref<AReusableItem> ReusableReference::SpawnItem(const engine::Vector3& position,
-                                                        const engine::Ref<engine::Transform>& parent) {
+engine::Ref<AReusableItem> ReusableReference::SpawnItem(
+    const engine::Vector3& position, const engine::Ref<engine::Transform>& parent) {
     if (!_reference) return {};
     if (!_cache) _cache = ReusableCache::Fallback();
     _item = _cache->SpawnItem(_reference, position, parent);

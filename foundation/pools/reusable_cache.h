@@ -88,7 +88,8 @@ private:
 struct ReusableReference {
 public:
     ReusableReference() = default;
-    explicit ReusableReference(engine::Ref<AReusableItem> reference) : _reference(std::move(reference)) {}
+    explicit ReusableReference(engine::Ref<AReusableItem> reference)
+        : _reference(std::move(reference)) {}
 
     /// Spawns an instance through the serving cache (the one that registered this handle while
     /// it lives, else the fallback, which is then remembered) and remembers it with its run

@@ -18,7 +18,8 @@ const std::thread::id kMainThread = std::this_thread::get_id();
 
 void RequireMainThread(const char* logged) {
     if (std::this_thread::get_id() == kMainThread) return;
-    const engine::InvalidOperationException error("Scene objects can only be made on the main thread.");
+    const engine::InvalidOperationException error(
+        "Scene objects can only be made on the main thread.");
     if (logged) engine::Debug::LogError(logged);
     engine::Debug::LogException(error);
     throw error;
@@ -46,7 +47,8 @@ void Main::EventQueue::TriggerEvents() {
             done = _subroutines[i]();
         } catch (const std::exception& error) {
             engine::Debug::LogError(
-                "ERROR: Exception at ThreadSystem, a function queued on MainThreadEventQueueHandler has thrown "
+                "ERROR: Exception at ThreadSystem, a function queued on "
+                "MainThreadEventQueueHandler has thrown "
                 "an exception, removing function from queue...");
             engine::Debug::LogException(error);
             done = true;
@@ -63,8 +65,10 @@ void Main::EventQueue::TriggerEvents() {
 engine::Ref<Main> Main::Shared() {
     if (_shared) return _shared;
     RequireMainThread(
-        "ERROR: Call ThreadSystem.InitializeMainThreadHandler on main thread before calling any other "
-        "ThreadSystem function. \nGameobject required for MainThreadEventQueueHandler cannot be created on "
+        "ERROR: Call ThreadSystem.InitializeMainThreadHandler on main thread before calling any "
+        "other "
+        "ThreadSystem function. \nGameobject required for MainThreadEventQueueHandler cannot be "
+        "created on "
         "secondary threads...");
     auto go = engine::GameObject::Create("MainThreadEventQueueHandler");
     go->SetActive(false);
@@ -75,12 +79,15 @@ engine::Ref<Main> Main::Shared() {
     return _shared;
 }
 
-void Main::AddFunction(std::function<bool()> updateFunc) { Shared()->_queue->AddAction(std::move(updateFunc)); }
+void Main::AddFunction(std::function<bool()> updateFunc) {
+    Shared()->_queue->AddAction(std::move(updateFunc));
+}
 
 void Main::Start() {
     if (!(_shared == engine::Ref<Main>(this)))
         throw engine::InvalidOperationException(
-            "MainThreadEventQueueHandler behaviour should not be used directly. Use EventQueue.MainEventQueue "
+            "MainThreadEventQueueHandler behaviour should not be used directly. Use "
+            "EventQueue.MainEventQueue "
             "instead.");
 }
 
@@ -120,7 +127,8 @@ void Secondary::AddAction(std::function<void()> action) {
     {
         std::lock_guard guard(worker->lock);
         if (static_cast<int32_t>(worker->queue.size()) >= kMaxWaiting)
-            throw engine::InvalidOperationException("The worker queue holds " + std::to_string(kMaxWaiting) +
+            throw engine::InvalidOperationException("The worker queue holds " +
+                                                    std::to_string(kMaxWaiting) +
                                                     " waiting actions; the action was not queued.");
         worker->queue.push_back(std::move(action));
     }
@@ -133,7 +141,8 @@ void Secondary::Awake() {
         if (_instance && !(_instance == engine::Ref<Secondary>(this))) {
             engine::Object::Destroy(GetGameObject());
             throw engine::InvalidOperationException(
-                "Multiple instances of SecondaryThreadEventQueueHandler detected. There cannot be more than one "
+                "Multiple instances of SecondaryThreadEventQueueHandler detected. There cannot be "
+                "more than one "
                 "instance of SecondaryThreadEventQueueHandler.");
         }
         _instance = engine::Ref<Secondary>(this);
@@ -184,7 +193,8 @@ void Secondary::Run(WorkerState& worker) {
             action();
         } catch (const std::exception& error) {
             engine::Debug::LogError(
-                "SecondaryThreadEventQueueHandler Error! there is an exception while executing an action on "
+                "SecondaryThreadEventQueueHandler Error! there is an exception while executing an "
+                "action on "
                 "SecondaryThreadEventQueueHandler!");
             engine::Debug::LogException(error);
         }

@@ -40,7 +40,8 @@ TEST(AsyncLoads, WorkStartedWhileCompletingWaitsForTheNextFrame) {
     AssetWorld world;
     AsyncOperationHandle<> second;
     auto first = AssetLoader::LoadAssetAsync("settings/other");
-    first.AddCompleted([&](AsyncOperationHandle<>) { second = AssetLoader::LoadAssetAsync("audio/beep"); });
+    first.AddCompleted(
+        [&](AsyncOperationHandle<>) { second = AssetLoader::LoadAssetAsync("audio/beep"); });
     world.Step();
     ASSERT_TRUE(second.IsValid());
     EXPECT_FALSE(second.IsDone());
@@ -107,7 +108,8 @@ TEST(AsyncLoads, InstantiateAsyncMakesAnInstanceThatStartsNextFrame) {
     ASSERT_EQ(handle.Status(), AsyncOperationStatus::Succeeded);
     const Ref<GameObject> lamp = handle.Result();
     EXPECT_TRUE(lamp->GetTransform()->Parent() == parent->GetTransform());
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"lamp:Awake", "lamp:OnEnable", "bulb:Awake", "bulb:OnEnable"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"lamp:Awake", "lamp:OnEnable", "bulb:Awake",
+                                                   "bulb:OnEnable"}));
     Journal().clear();
     world.Step();
     EXPECT_EQ(Journal().front(), "lamp:Start");
@@ -150,7 +152,9 @@ TEST(AsyncLoads, AnEngineResetForgetsPendingWork) {
     int calls = 0;
     {
         AssetWorld world;
-        AssetLoader::LoadAssetAsync("audio/beep").AddCompleted([&](AsyncOperationHandle<>) { ++calls; });
+        AssetLoader::LoadAssetAsync("audio/beep").AddCompleted([&](AsyncOperationHandle<>) {
+            ++calls;
+        });
     }
     AssetWorld world;
     world.Step();

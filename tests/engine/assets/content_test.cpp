@@ -26,7 +26,8 @@ TEST(Content, SettingsAssetsReadEveryFieldForm) {
     EXPECT_FLOAT_EQ(s->tint.g, 128.0f / 255.0f);
     EXPECT_FLOAT_EQ(s->tint.a, 1.0f);
     EXPECT_FLOAT_EQ(s->shade.a, 1.0f) << "three numbers make an opaque colour";
-    EXPECT_TRUE(s->turn == engine::Quaternion::Euler(0, 90, 0)) << "three numbers are Euler degrees";
+    EXPECT_TRUE(s->turn == engine::Quaternion::Euler(0, 90, 0))
+        << "three numbers are Euler degrees";
     ASSERT_EQ(s->tags.Count(), 2);
     EXPECT_EQ(s->tags[1], "b");
     EXPECT_FLOAT_EQ(s->weights.At("light"), 0.5f);
@@ -61,7 +62,8 @@ TEST(Content, EngineAssetKindsAndLoadByName) {
     AssetWorld world;
     auto controller = AssetDatabase::Load<engine::AnimatorController>("anim/waver");
     ASSERT_EQ(controller->AnimationClips().size(), 1u);
-    EXPECT_EQ(controller->AnimationClips()[0]->Name(), "wave") << "the clip is named after its file";
+    EXPECT_EQ(controller->AnimationClips()[0]->Name(), "wave")
+        << "the clip is named after its file";
     EXPECT_TRUE(controller->AnimationClips()[0] == AssetDatabase::Load("anim/wave"));
 
     auto greeting = engine::Resources::Load<AssetTestSettings>("texts/greeting");
@@ -69,7 +71,8 @@ TEST(Content, EngineAssetKindsAndLoadByName) {
     EXPECT_EQ(greeting->label, "hello");
     EXPECT_FALSE(engine::Resources::Load("texts/none"));
     EXPECT_FALSE(engine::Resources::Load<engine::AudioClip>("texts/greeting")) << "another type";
-    EXPECT_THROW(AssetDatabase::Load<engine::AudioClip>("settings/basic"), engine::InvalidCastException);
+    EXPECT_THROW(AssetDatabase::Load<engine::AudioClip>("settings/basic"),
+                 engine::InvalidCastException);
 }
 
 TEST(Content, StoredReferencesResolveByKey) {
@@ -78,13 +81,15 @@ TEST(Content, StoredReferencesResolveByKey) {
     ASSERT_EQ(targets.Length(), 3);
     EXPECT_TRUE(targets[0] == AssetDatabase::Load("audio/beep"));
     EXPECT_FALSE(targets[1]);
-    EXPECT_EQ(AssetDatabase::KeysOf(targets), (std::vector<std::string>{"audio/beep", "", "settings/other"}));
+    EXPECT_EQ(AssetDatabase::KeysOf(targets),
+              (std::vector<std::string>{"audio/beep", "", "settings/other"}));
     EXPECT_THROW(AssetDatabase::ResolveKeys({"nothing/here"}), engine::KeyNotFoundException);
 }
 
 TEST(Content, KeysThatLeaveTheContentFolderAreRefused) {
     AssetWorld world;
-    for (const char* key : {"../tests", "/etc/passwd", "settings/../../x", "a\\b", "./settings/basic", ""}) {
+    for (const char* key :
+         {"../tests", "/etc/passwd", "settings/../../x", "a\\b", "./settings/basic", ""}) {
         EXPECT_THROW(AssetDatabase::Load(key), engine::ArgumentException) << key;
         EXPECT_FALSE(AssetDatabase::Exists(key)) << key;
     }
@@ -100,30 +105,47 @@ TEST(Content, InvalidFilesFailNamingTheFileAndThePlace) {
         {"bad/not_json", "bad/not_json.json: not valid JSON: parse error at line 1, column 41"},
         {"bad/unknown_type", "bad/unknown_type.json: $type: no type is registered as \"Nope\""},
         {"bad/no_type", "bad/no_type.json: missing \"$type\""},
-        {"bad/unknown_field", "bad/unknown_field.json: AssetTestSettings.sped: unknown field of AssetTestSettings"},
+        {"bad/unknown_field",
+         "bad/unknown_field.json: AssetTestSettings.sped: unknown field of AssetTestSettings"},
         {"bad/wrong_value", "bad/wrong_value.json: AssetTestSettings.count: expected an integer"},
-        {"bad/wrong_nested_value", "bad/wrong_nested_value.json: AssetTestSettings.records[1].value: expected an integer"},
-        {"bad/out_of_range", "bad/out_of_range.json: AssetTestSettings.count: the integer is out of range"},
-        {"bad/unknown_enum", "AssetTestSettings.mode: unknown value \"Sideways\" of ProbeMode (expected one of Slow, Fast)"},
-        {"bad/missing_reference", "bad/missing_reference.json: AssetTestSettings.next: there is no asset \"settings/missing\""},
-        {"bad/wrong_asset_type", "AssetTestSettings.next: the asset \"audio/beep\" is not of type AssetTestSettings"},
+        {"bad/wrong_nested_value",
+         "bad/wrong_nested_value.json: AssetTestSettings.records[1].value: expected an integer"},
+        {"bad/out_of_range",
+         "bad/out_of_range.json: AssetTestSettings.count: the integer is out of range"},
+        {"bad/unknown_enum",
+         "AssetTestSettings.mode: unknown value \"Sideways\" of ProbeMode (expected one of Slow, "
+         "Fast)"},
+        {"bad/missing_reference",
+         "bad/missing_reference.json: AssetTestSettings.next: there is no asset "
+         "\"settings/missing\""},
+        {"bad/wrong_asset_type",
+         "AssetTestSettings.next: the asset \"audio/beep\" is not of type AssetTestSettings"},
         {"bad/invalid_reference",
-         "bad/invalid_reference.json: AssetTestSettings.next: the asset \"bad/wrong_value\" is not valid: "
+         "bad/invalid_reference.json: AssetTestSettings.next: the asset \"bad/wrong_value\" is not "
+         "valid: "
          "bad/wrong_value.json: AssetTestSettings.count: expected an integer"},
-        {"bad/missing_asset_reference", "AssetTestSettings.reference: there is no asset \"nowhere/at/all\""},
-        {"bad/leaving_reference", "AssetTestSettings.next: The asset key \"../outside\" would leave the content folder."},
-        {"bad/unknown_component", "bad/unknown_component.json: Template.components[0].$type: no type is registered as \"Nope\""},
-        {"bad/missing_object", "Template.components[0].target: there is no object \"Nowhere\" in this template"},
+        {"bad/missing_asset_reference",
+         "AssetTestSettings.reference: there is no asset \"nowhere/at/all\""},
+        {"bad/leaving_reference",
+         "AssetTestSettings.next: The asset key \"../outside\" would leave the content folder."},
+        {"bad/unknown_component",
+         "bad/unknown_component.json: Template.components[0].$type: no type is registered as "
+         "\"Nope\""},
+        {"bad/missing_object",
+         "Template.components[0].target: there is no object \"Nowhere\" in this template"},
         {"bad/unknown_key", "bad/unknown_key.json: Template.colour: unknown key of an object"},
-        {"bad/not_a_template", "Template.children[0].$template: the asset \"settings/other\" is not a template"},
-        {"bad/unknown_component_field", "Template.components[0].speed: unknown field of AssetProbe"},
+        {"bad/not_a_template",
+         "Template.children[0].$template: the asset \"settings/other\" is not a template"},
+        {"bad/unknown_component_field",
+         "Template.components[0].speed: unknown field of AssetProbe"},
     };
     for (const auto& c : cases) {
         try {
             AssetDatabase::Load(c.key);
             ADD_FAILURE() << c.key << " was accepted";
         } catch (const engine::FormatException& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.key << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.key << ": " << e.what();
         }
     }
     const size_t live = engine::Object::LiveCount();

@@ -16,6 +16,8 @@ AssetWorld::AssetWorld() {
 
 AssetWorld::~AssetWorld() { Journal().clear(); }
 
-std::string FixturePath(const std::string& relative) { return std::string(ASSET_FIXTURES) + "/" + relative; }
+std::string FixturePath(const std::string& relative) {
+    return std::string(ASSET_FIXTURES) + "/" + relative;
+}
 
 }  // namespace testing_support

@@ -66,9 +66,10 @@ public:
 private:
     int32_t _hidden = 0;
 
-    REFLECT_DERIVED(AssetTestSettings, engine::Object, speed, count, big, label, mode, modeByValue, offset,
-                    position, tint, shade, turn, tags, weights, byMode, record, records, next, clip, prefab,
-                    probe, reference, NONSERIALIZED(scratch), SERIALIZED(_hidden))
+    REFLECT_DERIVED(AssetTestSettings, engine::Object, speed, count, big, label, mode, modeByValue,
+                    offset, position, tint, shade, turn, tags, weights, byMode, record, records,
+                    next, clip, prefab, probe, reference, NONSERIALIZED(scratch),
+                    SERIALIZED(_hidden))
 };
 
 /// Every callback of every probe, as "<id>:<callback>".
@@ -96,8 +97,8 @@ public:
 private:
     void Log(const char* what) { Journal().push_back(id + ":" + what); }
 
-    REFLECT_DERIVED(AssetProbe, engine::Behaviour, id, partner, target, body, settings, group, others,
-                    NONSERIALIZED(afterReads))
+    REFLECT_DERIVED(AssetProbe, engine::Behaviour, id, partner, target, body, settings, group,
+                    others, NONSERIALIZED(afterReads))
 };
 
 /// A clean engine with the fixture folder as content, and an empty journal.

@@ -30,7 +30,8 @@ TEST(Scenes, LoadByNameWithBuildIndexAndInnerReferences) {
     EXPECT_EQ(SceneLoader::GetBuildIndex("Elsewhere"), -1);
 
     std::vector<std::string> events;
-    SceneManager::SceneLoaded().Add([&](Scene* s, LoadSceneMode) { events.push_back("loaded " + s->Name()); });
+    SceneManager::SceneLoaded().Add(
+        [&](Scene* s, LoadSceneMode) { events.push_back("loaded " + s->Name()); });
     SceneManager::SceneUnloaded().Add([&](Scene* s) { events.push_back("unloaded " + s->Name()); });
 
     Scene& main = SceneLoader::LoadScene("Main");

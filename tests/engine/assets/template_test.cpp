@@ -29,7 +29,8 @@ TEST(Templates, PrototypesNeverWakeAndHoldTheAuthoredTree) {
     EXPECT_TRUE(Journal().empty()) << "a prototype has no lifecycle";
     EXPECT_TRUE(lamp->InNoScene());
     EXPECT_FALSE(lamp->ActiveInHierarchy());
-    EXPECT_TRUE(engine::Object::FindObjectsOfType<AssetProbe>().empty()) << "look-ups skip prototypes";
+    EXPECT_TRUE(engine::Object::FindObjectsOfType<AssetProbe>().empty())
+        << "look-ups skip prototypes";
     EXPECT_EQ(lamp->Tag(), "Light");
     EXPECT_EQ(lamp->Layer(), 3);
     auto bulb = lamp->GetTransform()->Find("Bulb");
@@ -48,11 +49,13 @@ TEST(Templates, InstancesWakeInHierarchyOrderAndStartBeforeTheirFirstUpdate) {
     AssetWorld world;
     auto lamp = AssetDatabase::Load<GameObject>("templates/lamp");
     auto copy = engine::Instantiate(lamp);
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"lamp:Awake", "lamp:OnEnable", "bulb:Awake", "bulb:OnEnable"}))
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"lamp:Awake", "lamp:OnEnable", "bulb:Awake",
+                                                   "bulb:OnEnable"}))
         << "the inactive Shade does not wake";
     Journal().clear();
     world.Step();
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"lamp:Start", "bulb:Start", "lamp:Update", "bulb:Update"}));
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"lamp:Start", "bulb:Start", "lamp:Update", "bulb:Update"}));
     EXPECT_EQ(copy->Name(), "Lamp(Clone)");
     EXPECT_EQ(copy->GetScene(), &engine::SceneManager::GetActiveScene());
     EXPECT_FALSE(ProbeAt(copy, "Shade")->Enabled()) << "the enabled flag is copied";
@@ -73,14 +76,17 @@ TEST(Templates, ReferencesInsideTheTemplateLeadToTheInstancesOwnObjects) {
         EXPECT_TRUE(root->target == bulb->GetGameObject());
         EXPECT_TRUE(root->body == bulb->GetTransform());
         ASSERT_EQ(root->group->members.Count(), 2);
-        EXPECT_TRUE(root->group->members[0] == bulb->GetGameObject()) << "inside nested records too";
+        EXPECT_TRUE(root->group->members[0] == bulb->GetGameObject())
+            << "inside nested records too";
         EXPECT_TRUE(root->group->members[1] == copy);
         ASSERT_EQ(root->others.Count(), 1);
         EXPECT_TRUE(root->others[0] == ProbeAt(copy, "Shade")) << "the first fitting component";
-        EXPECT_TRUE(root->settings == AssetDatabase::Load("settings/basic")) << "assets stay shared";
+        EXPECT_TRUE(root->settings == AssetDatabase::Load("settings/basic"))
+            << "assets stay shared";
     }
     EXPECT_FALSE(ProbeAt(a, "")->group == ProbeAt(b, "")->group) << "records are copied deeply";
-    EXPECT_TRUE(ProbeAt(lamp, "")->partner == ProbeAt(lamp, "Bulb")) << "the prototype is untouched";
+    EXPECT_TRUE(ProbeAt(lamp, "")->partner == ProbeAt(lamp, "Bulb"))
+        << "the prototype is untouched";
 }
 
 TEST(Templates, NestedTemplatesAreCopiedWithOverrides) {
@@ -92,7 +98,8 @@ TEST(Templates, NestedTemplatesAreCopiedWithOverrides) {
     EXPECT_EQ(lamp->LocalPosition(), engine::Vector3(5, 0, 0));
     EXPECT_EQ(ProbeAt(copy, "Lamp/Bulb")->id, "room-bulb");
     EXPECT_TRUE(ProbeAt(copy, "")->partner == ProbeAt(copy, "Lamp/Bulb"));
-    EXPECT_TRUE(ProbeAt(copy, "Lamp")->partner == ProbeAt(copy, "Lamp/Bulb")) << "the nested template's own links";
+    EXPECT_TRUE(ProbeAt(copy, "Lamp")->partner == ProbeAt(copy, "Lamp/Bulb"))
+        << "the nested template's own links";
     EXPECT_EQ(ProbeAt(AssetDatabase::Load<GameObject>("templates/lamp"), "Bulb")->id, "bulb");
     EXPECT_EQ(copy->GetTransform()->Position(), engine::Vector3(0, 0, 1));
 }
@@ -109,7 +116,8 @@ TEST(Templates, InstantiatingAComponentGivesTheCopysCounterpart) {
     EXPECT_TRUE(local->GetTransform()->Parent() == parent->GetTransform());
     EXPECT_EQ(local->GetTransform()->LocalPosition(), engine::Vector3(0, 0, 0));
 
-    auto placed = engine::Instantiate(lamp, {1, 2, 3}, engine::Quaternion::Euler(0, 90, 0), parent->GetTransform());
+    auto placed = engine::Instantiate(lamp, {1, 2, 3}, engine::Quaternion::Euler(0, 90, 0),
+                                      parent->GetTransform());
     EXPECT_TRUE(placed->GetTransform()->Position() == engine::Vector3(1, 2, 3));
     EXPECT_TRUE(placed->GetTransform()->Rotation() == engine::Quaternion::Euler(0, 90, 0));
 

@@ -24,7 +24,9 @@ Ref<T> Wired(const Ref<GameObject>& go, const std::function<void(T&)>& setup) {
     return item;
 }
 
-Ref<engine::AudioClip> Clip(const std::string& name, float length) { return engine::AudioClip::Create(name, length); }
+Ref<engine::AudioClip> Clip(const std::string& name, float length) {
+    return engine::AudioClip::Create(name, length);
+}
 
 engine::Array<Ref<engine::AudioClip>> Clips(std::initializer_list<Ref<engine::AudioClip>> clips) {
     engine::Array<Ref<engine::AudioClip>> out(static_cast<int32_t>(clips.size()));
@@ -45,7 +47,8 @@ TEST(EffectItems, PlayRaisesTheRunNumberAndStopsOnIdleItemsAreHarmless) {
     engine::TestWorld world;
     std::vector<Ref<AReusableItem>> items;
     auto shown = GameObject::Create("shown");
-    items.push_back(Wired<BasicReusableItem>(GameObject::Create(), [&](auto& i) { i.mainGameObject = shown; }));
+    items.push_back(
+        Wired<BasicReusableItem>(GameObject::Create(), [&](auto& i) { i.mainGameObject = shown; }));
     auto audioGo = GameObject::Create();
     auto source = audioGo->AddComponent<engine::AudioSource>();
     items.push_back(Wired<AudioEffect>(audioGo, [&](auto& i) { i.audioSource = source; }));
@@ -58,7 +61,8 @@ TEST(EffectItems, PlayRaisesTheRunNumberAndStopsOnIdleItemsAreHarmless) {
     auto trail = GameObject::Create()->AddComponent<engine::TrailRenderer>();
     items.push_back(Wired<TrailEffect>(trail->GetGameObject(), [&](auto& i) { i.trail = trail; }));
     auto animation = GameObject::Create()->AddComponent<engine::Animation>();
-    items.push_back(Wired<AnimationReusable>(animation->GetGameObject(), [&](auto& i) { i.animation = animation; }));
+    items.push_back(Wired<AnimationReusable>(animation->GetGameObject(),
+                                             [&](auto& i) { i.animation = animation; }));
     items.push_back(Wired<ReusableGroup>(GameObject::Create(), [&](auto& i) {
         i.items = engine::Array<Ref<AReusableItem>>(1);
         i.items[0] = items[0];
@@ -79,7 +83,8 @@ TEST(EffectItems, PlayRaisesTheRunNumberAndStopsOnIdleItemsAreHarmless) {
 TEST(EffectItems, BasicItemShowsItsObjectOnlyWhilePlaying) {
     engine::TestWorld world;
     auto shown = GameObject::Create("shown");
-    auto item = Wired<BasicReusableItem>(GameObject::Create(), [&](auto& i) { i.mainGameObject = shown; });
+    auto item =
+        Wired<BasicReusableItem>(GameObject::Create(), [&](auto& i) { i.mainGameObject = shown; });
     EXPECT_FALSE(shown->ActiveSelf()) << "hidden when created";
     item->Play();
     EXPECT_TRUE(item->IsActive());
@@ -121,7 +126,8 @@ TEST(EffectItems, AudioEffectPlaysItsStartClipThenLoopsACycleClipUntilStopped) {
     single->Play();
     EXPECT_FLOAT_EQ(source->Volume(), 1.0f);
     world.Step();
-    EXPECT_TRUE(source->Clip() == cycleA) << "without a start clip the cycle starts on the first frame";
+    EXPECT_TRUE(source->Clip() == cycleA)
+        << "without a start clip the cycle starts on the first frame";
     single->StopImmediately();
     EXPECT_FALSE(single->IsActive());
 }
@@ -166,8 +172,10 @@ TEST(EffectItems, TrailEmitsWhilePlayingAndStopImmediatelyClearsItsPoints) {
 TEST(EffectItems, AGroupIsActiveWhileAnyItemIs) {
     engine::TestWorld world;
     auto a = GameObject::Create("a"), b = GameObject::Create("b");
-    auto first = Wired<BasicReusableItem>(GameObject::Create(), [&](auto& i) { i.mainGameObject = a; });
-    auto second = Wired<BasicReusableItem>(GameObject::Create(), [&](auto& i) { i.mainGameObject = b; });
+    auto first =
+        Wired<BasicReusableItem>(GameObject::Create(), [&](auto& i) { i.mainGameObject = a; });
+    auto second =
+        Wired<BasicReusableItem>(GameObject::Create(), [&](auto& i) { i.mainGameObject = b; });
     auto group = Wired<ReusableGroup>(GameObject::Create(), [&](auto& g) {
         g.items = engine::Array<Ref<AReusableItem>>(2);
         g.items[0] = first;
@@ -218,5 +226,6 @@ TEST(EffectItems, AnimationItemPlaysStartThenLoopAndItsEndClipStopsTheLoop) {
     driven->Stop();
     for (int i = 0; i < 10; ++i) manager->Update(0.1f);
     EXPECT_FALSE(driven->IsActive()) << "the end clip ran out";
-    EXPECT_FALSE(animation->IsPlaying("loop")) << "a loop waiting for the start clip does not begin after Stop";
+    EXPECT_FALSE(animation->IsPlaying("loop"))
+        << "a loop waiting for the start clip does not begin after Stop";
 }

@@ -59,7 +59,8 @@ TEST(PrefabCache, PopsSparesBackUnderTheirNewParentAndTogglesActivation) {
         EXPECT_STREQ(e.what(), "This function works only if keepInstanceReferences property true.");
     }
     plain.Push(crate, b);
-    EXPECT_TRUE(b->GetGameObject()->ActiveSelf()) << "without activateDeactivate nothing is toggled";
+    EXPECT_TRUE(b->GetGameObject()->ActiveSelf())
+        << "without activateDeactivate nothing is toggled";
     b->GetGameObject()->SetActive(false);
     EXPECT_FALSE(plain.Pop(crate, floor->GetTransform())->GetGameObject()->ActiveSelf());
 }

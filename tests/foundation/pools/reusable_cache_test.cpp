@@ -61,7 +61,8 @@ TEST(ReusableCache, SpawnsWithinTheSweepDelayMakeNewInstancesLaterOnesReuse) {
     EXPECT_TRUE(c->IsActive());
     EXPECT_EQ(c->RunId(), 2);
     EXPECT_EQ(c->GetTransform()->LocalPosition(), engine::Vector3(0, 0, 0));
-    EXPECT_EQ(static_cast<TestEffect&>(*c).immediateStops, 1) << "swept instances are stopped at once";
+    EXPECT_EQ(static_cast<TestEffect&>(*c).immediateStops, 1)
+        << "swept instances are stopped at once";
 }
 
 TEST(ReusableCache, DeactivatedInstancesCountAsFinishedAndRunningOnesStay) {
@@ -165,7 +166,8 @@ TEST(ReusableCache, TheCacheStackIsCheckedWhenPopped) {
         ADD_FAILURE() << "a mismatch was accepted";
     } catch (const engine::InvalidOperationException& e) {
         EXPECT_STREQ(e.what(),
-                     "Control fails while pop player from stack. (outer (ReusableCache) != inner (ReusableCache))");
+                     "Control fails while pop player from stack. (outer (ReusableCache) != inner "
+                     "(ReusableCache))");
     }
     EXPECT_TRUE(ReusableCache::Current() == outer) << "popped all the same";
     ReusableCache::ControlledPopCache(outer);
@@ -184,7 +186,7 @@ public:
 
 TEST(ReusableReference, ReadFromContentWithACurrentCacheRegistersItsTemplate) {
     engine::TestWorld world;
-    engine::AssetDatabase::SetContentRoot(POOL_FIXTURES);
+    engine::AssetDatabase::SetContentRoot(FOUNDATION_FIXTURES);
     engine::TypeOf<EffectHolder>();
     engine::TypeOf<TestEffect>();
     auto cache = GameObject::Create("level cache")->AddComponent<ReusableCache>();
@@ -195,5 +197,6 @@ TEST(ReusableReference, ReadFromContentWithACurrentCacheRegistersItsTemplate) {
     ASSERT_TRUE(holder->effect.ReferenceItem() == effect);
     EXPECT_EQ(cache->DisabledCount(effect), 2) << "the template waits with two spares";
     auto item = holder->effect.SpawnItem({});
-    EXPECT_TRUE(item->GetTransform()->Parent() == cache->GetTransform()) << "served by the registering cache";
+    EXPECT_TRUE(item->GetTransform()->Parent() == cache->GetTransform())
+        << "served by the registering cache";
 }

@@ -21,7 +21,8 @@ TEST(MainThreadQueue, FunctionsRunEachFrameUntilTheyAnswerTrue) {
     int calls = 0;
     Main::AddFunction([&] { return ++calls == 4; });
     EXPECT_EQ(Main::Shared()->Name(), "MainThreadEventQueueHandler");
-    EXPECT_EQ(Main::Shared()->GetGameObject()->GetScene(), &engine::SceneManager::PersistentScene());
+    EXPECT_EQ(Main::Shared()->GetGameObject()->GetScene(),
+              &engine::SceneManager::PersistentScene());
     world.Step(6);
     EXPECT_EQ(calls, 4);
 }
@@ -30,17 +31,31 @@ TEST(MainThreadQueue, ADoneFunctionsPlaceGoesToTheLastAndErrorsAreLoggedOnce) {
     engine::TestWorld world;
     engine::LogCapture log;
     std::vector<std::string> order;
-    Main::AddFunction([&] { order.push_back("A"); return true; });
-    Main::AddFunction([&] { order.push_back("B"); return false; });
-    Main::AddFunction([&] { order.push_back("C"); return false; });
-    Main::AddFunction([&]() -> bool { order.push_back("X"); throw engine::InvalidOperationException("boom"); });
+    Main::AddFunction([&] {
+        order.push_back("A");
+        return true;
+    });
+    Main::AddFunction([&] {
+        order.push_back("B");
+        return false;
+    });
+    Main::AddFunction([&] {
+        order.push_back("C");
+        return false;
+    });
+    Main::AddFunction([&]() -> bool {
+        order.push_back("X");
+        throw engine::InvalidOperationException("boom");
+    });
     world.Step();
-    EXPECT_EQ(order, (std::vector<std::string>{"A", "X", "C", "B"})) << "the last function takes the free place";
+    EXPECT_EQ(order, (std::vector<std::string>{"A", "X", "C", "B"}))
+        << "the last function takes the free place";
     order.clear();
     world.Step();
     EXPECT_EQ(order, (std::vector<std::string>{"C", "B"}));
     EXPECT_EQ(log.Count(engine::LogType::Error), 1u);
-    EXPECT_TRUE(log.Contains("a function queued on MainThreadEventQueueHandler has thrown an exception"));
+    EXPECT_TRUE(
+        log.Contains("a function queued on MainThreadEventQueueHandler has thrown an exception"));
     EXPECT_TRUE(log.Contains("boom"));
 
     // Functions added from another thread join the next frame.
@@ -54,8 +69,9 @@ TEST(MainThreadQueue, AHandlerMadeByHandRefusesToStart) {
     Main::Shared();
     engine::GameObject::Create("stray")->AddComponent<Main>();
     world.Step();
-    EXPECT_TRUE(log.Contains("MainThreadEventQueueHandler behaviour should not be used directly. Use "
-                             "EventQueue.MainEventQueue instead."));
+    EXPECT_TRUE(
+        log.Contains("MainThreadEventQueueHandler behaviour should not be used directly. Use "
+                     "EventQueue.MainEventQueue instead."));
 }
 
 TEST(WorkerQueue, RunsActionsInOrderAndDrainsBeforeItIsJoined) {
@@ -63,9 +79,15 @@ TEST(WorkerQueue, RunsActionsInOrderAndDrainsBeforeItIsJoined) {
     engine::LogCapture log;
     std::mutex m;
     std::vector<int> done;
-    Worker::AddAction([&] { std::lock_guard g(m); done.push_back(1); });
+    Worker::AddAction([&] {
+        std::lock_guard g(m);
+        done.push_back(1);
+    });
     Worker::AddAction([] { throw engine::InvalidOperationException("bad action"); });
-    Worker::AddAction([&] { std::lock_guard g(m); done.push_back(2); });
+    Worker::AddAction([&] {
+        std::lock_guard g(m);
+        done.push_back(2);
+    });
     auto handler = Worker::Instance();
     EXPECT_EQ(handler->GetGameObject()->GetScene(), &engine::SceneManager::PersistentScene());
     engine::Object::DestroyImmediate(handler->GetGameObject());  // joins after the queue drained
