@@ -184,7 +184,7 @@ State& S() {
     if (!state.ready) {
         state.ready = true;
         AddBuiltinKinds(state);
-        AddEngineResetHandler(Forget);
+        PlayerLoop::AddResetHook(Forget);
         detail::EnsureEngineTypes();
     }
     return state;

@@ -13,7 +13,7 @@ namespace {
 std::unordered_map<const Object*, std::weak_ptr<detail::AssetOperation>>& Instances() {
     static auto* instances = [] {
         auto* map = new std::unordered_map<const Object*, std::weak_ptr<detail::AssetOperation>>();
-        AddEngineResetHandler([] { Instances().clear(); });
+        PlayerLoop::AddResetHook([] { Instances().clear(); });
         return map;
     }();
     return *instances;

@@ -60,7 +60,7 @@ void Schedule(std::function<bool()> step) {
     if (!q.systemAdded) {
         q.systemAdded = true;
         PlayerLoop::AddSystem(LoopPhase::EndOfFrame, Process);
-        AddEngineResetHandler(Forget);
+        PlayerLoop::AddResetHook(Forget);
     }
     q.steps.push_back(std::move(step));
 }

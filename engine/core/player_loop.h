@@ -39,17 +39,17 @@ public:
     /// Calls `f` on every live behaviour in creation order (behaviours added meanwhile wait).
     static void ForEachLiveBehaviour(const std::function<void(Behaviour&)>& f);
 
+    /// Adds a step that ResetEngine runs after every object is gone (modules reset their
+    /// process-wide settings there).
+    static void AddResetHook(std::function<void()> hook);
+
     /// Frames run since the last reset.
     static int64_t FrameIndex();
     /// Back to the start: no behaviours, no coroutines, time reset (systems stay registered).
     static void Reset();
 };
 
-/// Resets the whole engine state: destroys every object, forgets scenes, resets time and loop,
-/// then runs the reset handlers.
+/// Resets the whole engine state: destroys every object, forgets scenes, resets time and loop.
 void ResetEngine();
-/// Adds a handler that ResetEngine runs after everything else, in order of adding, so that an
-/// engine module forgets its own state; handlers stay for the life of the process.
-void AddEngineResetHandler(void (*handler)());
 
 }  // namespace engine

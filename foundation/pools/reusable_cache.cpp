@@ -25,7 +25,7 @@ std::string Text(const engine::Ref<ReusableCache>& cache) {
 }  // namespace
 
 void ReusableCache::EnsureResetHook() {
-    static const bool hooked = (engine::AddEngineResetHandler([] {
+    static const bool hooked = (engine::PlayerLoop::AddResetHook([] {
                                     _fallback = {};
                                     _stack.clear();
                                 }),

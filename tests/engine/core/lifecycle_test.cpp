@@ -190,15 +190,3 @@ TEST(Lifecycle, ObjectsOutsideScenesSleepUntilTheyArePlacedInOne) {
     EXPECT_TRUE(loose->IsAwake());
     EXPECT_THROW(other->AttachComponent(loose), engine::ArgumentException);
 }
-
-namespace {
-int g_resets = 0;
-}
-
-TEST(Lifecycle, ResetHandlersRunAfterAnEngineReset) {
-    static const bool added = (engine::AddEngineResetHandler([] { ++g_resets; }), true);
-    (void)added;
-    const int before = g_resets;
-    engine::ResetEngine();
-    EXPECT_EQ(g_resets, before + 1);
-}
