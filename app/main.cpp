@@ -58,6 +58,15 @@ int main(int argc, char** argv) {
                 engine::AssetDatabase::ContentRoot().string().c_str(), options.frameTime,
                 options.seed);
 
+    if (options.check) {
+        const auto problems = engine::AssetDatabase::CheckContent();
+        for (const auto& problem : problems) std::printf("content fault: %s\n", problem.c_str());
+        std::printf("%zu content files checked, %zu faulty\n", engine::AssetDatabase::Keys().size(),
+                    problems.size());
+        engine::ResetEngine();
+        return problems.empty() ? 0 : 1;
+    }
+
     engine::Scene* scene = nullptr;
     try {
         scene = &engine::SceneLoader::LoadScene(options.scene);

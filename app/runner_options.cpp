@@ -36,7 +36,7 @@ long ParseInt(const std::string& name, const std::string& text, long min) {
 
 const char* RunnerUsage() {
     return "usage: game [--frames N] [--seconds S] [--frame-time S] [--data-dir PATH] [--seed N]\n"
-           "            [--content PATH] [--scene NAME]\n"
+           "            [--content PATH] [--scene NAME] [--check]\n"
            "  Runs the game headless and prints what happens.\n"
            "  --frames N       frames to run (default 120)\n"
            "  --seconds S      run until S seconds of game time have passed\n"
@@ -44,7 +44,8 @@ const char* RunnerUsage() {
            "  --data-dir PATH  persistent data folder (saves go here)\n"
            "  --seed N         seed of the random generator (default 1)\n"
            "  --content PATH   content folder (default: the source tree's content/)\n"
-           "  --scene NAME     start scene (default Main)\n";
+           "  --scene NAME     start scene (default Main)\n"
+           "  --check          load every content file, print the faults and stop\n";
 }
 
 RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
@@ -67,6 +68,8 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
             options.dataDir = value();
         } else if (arg == "--content") {
             options.contentDir = value();
+        } else if (arg == "--check") {
+            options.check = true;
         } else if (arg == "--scene") {
             options.scene = value();
         } else if (arg == "--seed") {

@@ -1,6 +1,7 @@
 // Instantiating an object template of 50 objects (a root with 7 branches of 7 objects), each with
 // a registered behaviour whose fields refer to objects of the same template: 1,000 instances per
-// run, so the time per iteration is the time per instance (copying, remapping and waking).
+// run, so the time per iteration is the time per instance (copying, remapping and waking; each
+// instance is destroyed again outside the timing).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -69,6 +70,9 @@ void BM_InstantiateTemplateOf50Objects(benchmark::State& state) {
     for (auto _ : state) {
         auto copy = engine::Instantiate(prototype);
         benchmark::DoNotOptimize(copy);
+        state.PauseTiming();
+        engine::Object::DestroyImmediate(copy);
+        state.ResumeTiming();
     }
     state.counters["objects"] = 50;
     engine::ResetEngine();

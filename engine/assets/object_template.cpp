@@ -262,10 +262,5 @@ std::vector<Ref<GameObject>> ObjectTemplate::ReadRoots(const JsonReader& objects
     }
 }
 
-bool ObjectTemplate::IsPrototype(const GameObject& object) {
-    std::string key;
-    return object.InNoScene() &&
-           AssetDatabase::TryGetKey(Ref<Object>(const_cast<GameObject*>(&object)), key);
-}
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 // Object templates: trees of scene objects authored in content, loaded once into a prototype
 // (objects that belong to no scene and never wake) and copied by Instantiate (instantiate.h).
+// AssetDatabase::Load of a template gives the prototype's root: copy it, never change it or
+// move it into a scene.
 //
 // A template file is its root object with "$type": "Template". An object is
 //   {"name", "tag", "layer" (0..31), "active" (true at first),
@@ -32,9 +34,6 @@ public:
     /// start with a root's name.
     static std::vector<Ref<GameObject>> ReadRoots(const JsonReader& objects,
                                                   ContentResolver& assets);
-    /// Whether `object` is a template prototype's object (it belongs to no scene and was made
-    /// from content).
-    static bool IsPrototype(const GameObject& object);
 };
 
 }  // namespace engine
