@@ -12,7 +12,7 @@ struct RunnerOptions {
     std::string contentDir;      // content folder; empty = the source tree's content/
     std::string scene = "Main";  // the start scene
     int32_t seed = 1;
-    bool check = false;           // check every content file and stop
+    bool check = false;  // check every content file and stop
     bool help = false;
 };
 

@@ -262,5 +262,4 @@ std::vector<Ref<GameObject>> ObjectTemplate::ReadRoots(const JsonReader& objects
     }
 }
 
-
 }  // namespace engine

@@ -2,25 +2,22 @@
 
 #include "engine/core/random.h"
 
-namespace {
+void ReusableAudioItem::StopImmediately() {
+    SetEnabled(false);
+    if (audioSource->IsPlaying()) audioSource->Stop();
+}
 
-void PlayOn(engine::AudioSource& source, const engine::Ref<engine::AudioClip>& clip, bool loop) {
+bool ReusableAudioItem::IsActive() const { return audioSource->IsPlaying(); }
+
+void ReusableAudioItem::PlayOnSource(const engine::Ref<engine::AudioClip>& clip, bool loop) {
     if (!clip) {
-        if (source.IsPlaying()) source.Stop();
+        if (audioSource->IsPlaying()) audioSource->Stop();
         return;
     }
-    source.SetClip(clip);
-    source.SetLoop(loop);
-    source.Play();
+    audioSource->SetClip(clip);
+    audioSource->SetLoop(loop);
+    audioSource->Play();
 }
-
-// Both audio items end a run at once the same way.
-void StopAtOnce(AReusableItem& item, engine::AudioSource& source) {
-    item.SetEnabled(false);
-    if (source.IsPlaying()) source.Stop();
-}
-
-}  // namespace
 
 void AudioEffect::Awake() {
     SetEnabled(false);
@@ -42,15 +39,11 @@ void AudioEffect::Stop() {
     PlayClip(endClips, false);
 }
 
-void AudioEffect::StopImmediately() { StopAtOnce(*this, *audioSource); }
-
-bool AudioEffect::IsActive() const { return audioSource->IsPlaying(); }
-
 void AudioEffect::PlayClip(const engine::Array<engine::Ref<engine::AudioClip>>& clips, bool loop) {
     const int32_t count = clips.LengthOrZero();
-    PlayOn(*audioSource,
-           count > 0 ? clips[engine::Random::Range(0, count)] : engine::Ref<engine::AudioClip>(),
-           loop);
+    PlayOnSource(
+        count > 0 ? clips[engine::Random::Range(0, count)] : engine::Ref<engine::AudioClip>(),
+        loop);
 }
 
 void DeprectedAudioEffect::Awake() { SetEnabled(false); }
@@ -58,22 +51,14 @@ void DeprectedAudioEffect::Awake() { SetEnabled(false); }
 void DeprectedAudioEffect::OnPlay() {
     SetEnabled(true);
     audioSource->SetVolume(1.0f);
-    PlayClip(startClip, false);
+    PlayOnSource(startClip, false);
 }
 
 void DeprectedAudioEffect::Update() {
-    if (cycleClip && !audioSource->IsPlaying()) PlayClip(cycleClip, true);
+    if (cycleClip && !audioSource->IsPlaying()) PlayOnSource(cycleClip, true);
 }
 
 void DeprectedAudioEffect::Stop() {
     SetEnabled(false);
-    PlayClip(endClip, false);
-}
-
-void DeprectedAudioEffect::StopImmediately() { StopAtOnce(*this, *audioSource); }
-
-bool DeprectedAudioEffect::IsActive() const { return audioSource->IsPlaying(); }
-
-void DeprectedAudioEffect::PlayClip(const engine::Ref<engine::AudioClip>& clip, bool loop) {
-    PlayOn(*audioSource, clip, loop);
+    PlayOnSource(endClip, false);
 }
