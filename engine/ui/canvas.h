@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/reflect/reflect.h"
+#include "engine/render/camera.h"
 
 namespace engine {
 
-class Camera;
 class RectTransform;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+REFLECT_ENUM(RenderMode, ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace)
 
 class Canvas : public Behaviour {
 public:
@@ -75,6 +77,11 @@ private:
     float _scaleFactor = 1.0f;
     float _referencePixelsPerUnit = 100.0f;
     uint64_t _enableSerial = 0;
+
+    REFLECT_DERIVED(Canvas, Behaviour, SERIALIZED(_renderMode), SERIALIZED(_worldCamera),
+                    SERIALIZED(_planeDistance), SERIALIZED(_sortingOrder), SERIALIZED(_sortingLayerId),
+                    SERIALIZED(_overrideSorting), SERIALIZED(_scaleFactor),
+                    SERIALIZED(_referencePixelsPerUnit))
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #pragma once
 #include "engine/core/behaviour.h"
 #include "engine/math/vector.h"
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
@@ -46,6 +47,9 @@ private:
     bool _interactable = true;
     bool _blocksRaycasts = true;
     bool _ignoreParentGroups = false;
+
+    REFLECT_DERIVED(CanvasGroup, Behaviour, SERIALIZED(_alpha), SERIALIZED(_interactable),
+                    SERIALIZED(_blocksRaycasts), SERIALIZED(_ignoreParentGroups))
 };
 
 }  // namespace engine

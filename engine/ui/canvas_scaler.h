@@ -49,6 +49,14 @@ private:
     Unit _physicalUnit = Unit::Points;
     float _fallbackScreenDpi = 96.0f;
     float _defaultSpriteDpi = 96.0f;
+
+    REFLECT_MEMBER_ENUM(ScaleMode, ConstantPixelSize, ScaleWithScreenSize, ConstantPhysicalSize)
+    REFLECT_MEMBER_ENUM(ScreenMatchMode, MatchWidthOrHeight, Expand, Shrink)
+    REFLECT_MEMBER_ENUM(Unit, Centimeters, Millimeters, Inches, Points, Picas)
+    REFLECT_DERIVED(CanvasScaler, UIBehaviour, SERIALIZED(_scaleMode), SERIALIZED(_scaleFactor),
+                    SERIALIZED(_referenceResolution), SERIALIZED(_matchMode), SERIALIZED(_match),
+                    SERIALIZED(_referencePixelsPerUnit), SERIALIZED(_physicalUnit),
+                    SERIALIZED(_fallbackScreenDpi), SERIALIZED(_defaultSpriteDpi))
 };
 
 }  // namespace engine

@@ -52,6 +52,8 @@ private:
     bool _raycastTarget = true;
     bool _verticesDirty = true;
     bool _materialDirty = true;
+
+    REFLECT_DERIVED(Graphic, UIBehaviour, SERIALIZED(_color), SERIALIZED(_raycastTarget))
 };
 
 }  // namespace engine

@@ -4,11 +4,10 @@
 
 #include "engine/math/rect.h"
 #include "engine/ui/graphic.h"
+#include "engine/render/sprite.h"
 #include "engine/ui/layout.h"
 
 namespace engine {
-
-class Sprite;
 
 class Image : public Graphic, public PreferredSizeLayoutElement {
 public:
@@ -51,6 +50,12 @@ private:
     bool _fillClockwise = true;
     bool _preserveAspect = false;
     float _pixelsPerUnitMultiplier = 1.0f;
+
+    REFLECT_MEMBER_ENUM(Type, Simple, Sliced, Tiled, Filled)
+    REFLECT_MEMBER_ENUM(FillMethod, Horizontal, Vertical, Radial90, Radial180, Radial360)
+    REFLECT_DERIVED(Image, Graphic, SERIALIZED(_sprite), SERIALIZED(_type), SERIALIZED(_fillAmount),
+                    SERIALIZED(_fillMethod), SERIALIZED(_fillOrigin), SERIALIZED(_fillClockwise),
+                    SERIALIZED(_preserveAspect), SERIALIZED(_pixelsPerUnitMultiplier))
 };
 
 class RawImage : public Graphic {

@@ -26,6 +26,8 @@ public:
 protected:
     void EngineEnable() override;
     void EngineDisable() override;
+
+    REFLECT_DERIVED(BaseRaycaster, UIBehaviour)
 };
 
 class GraphicRaycaster : public BaseRaycaster {
@@ -59,6 +61,10 @@ private:
     bool _ignoreReversedGraphics = true;
     BlockingObjects _blockingObjects = BlockingObjects::None;
     int32_t _blockingMask = -1;
+
+    REFLECT_MEMBER_ENUM(BlockingObjects, None, TwoD, ThreeD, All)
+    REFLECT_DERIVED(GraphicRaycaster, BaseRaycaster, SERIALIZED(_ignoreReversedGraphics),
+                    SERIALIZED(_blockingObjects), SERIALIZED(_blockingMask))
 };
 
 }  // namespace engine

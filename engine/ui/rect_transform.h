@@ -11,6 +11,7 @@
 #include "engine/core/transform.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector.h"
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
@@ -68,6 +69,9 @@ private:
     Vector2 _anchorMax{0.5f, 0.5f};
     Vector2 _pivot{0.5f, 0.5f};
     Vector2 _sizeDelta{100.0f, 100.0f};
+
+    REFLECT_DERIVED(RectTransform, Transform, SERIALIZED(_anchorMin), SERIALIZED(_anchorMax),
+                    SERIALIZED(_pivot), SERIALIZED(_sizeDelta))
 };
 
 /// A new active object carrying a RectTransform, under `parent` (local pose kept) when given.

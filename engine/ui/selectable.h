@@ -5,11 +5,10 @@
 #include "engine/core/delegate.h"
 #include "engine/math/color.h"
 #include "engine/ui/event_handlers.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/ui_behaviour.h"
 
 namespace engine {
-
-class Graphic;
 
 /// Colours of the states of a colour-tint transition.
 struct ColorBlock {
@@ -20,6 +19,9 @@ struct ColorBlock {
     Color disabledColor{0.7843137f, 0.7843137f, 0.7843137f, 0.5019608f};
     float colorMultiplier = 1.0f;
     float fadeDuration = 0.1f;
+
+    REFLECT_STRUCT(ColorBlock, normalColor, highlightedColor, pressedColor, selectedColor,
+                   disabledColor, colorMultiplier, fadeDuration)
 };
 
 class Selectable : public UIBehaviour,
@@ -69,6 +71,10 @@ private:
     bool _pointerDown = false;
     bool _pointerInside = false;
     bool _hasSelection = false;
+
+    REFLECT_MEMBER_ENUM(Transition, None, ColorTint, SpriteSwap, Animation)
+    REFLECT_DERIVED(Selectable, UIBehaviour, SERIALIZED(_interactable), SERIALIZED(_targetGraphic),
+                    SERIALIZED(_transition), SERIALIZED(_colors))
 };
 
 class Button : public Selectable, public IPointerClickHandler {
@@ -77,6 +83,8 @@ public:
     Action<> onClick;
 
     void OnPointerClick(const PointerEvent& eventData) override;
+
+    REFLECT_DERIVED(Button, Selectable)
 };
 
 }  // namespace engine

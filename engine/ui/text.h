@@ -12,8 +12,11 @@
 namespace engine {
 
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
+REFLECT_ENUM(FontStyle, Normal, Bold, Italic, BoldAndItalic)
 enum class HorizontalWrapMode { Wrap, Overflow };
+REFLECT_ENUM(HorizontalWrapMode, Wrap, Overflow)
 enum class VerticalWrapMode { Truncate, Overflow };
+REFLECT_ENUM(VerticalWrapMode, Truncate, Overflow)
 
 class Text : public Graphic, public PreferredSizeLayoutElement {
 public:
@@ -49,6 +52,10 @@ private:
     bool _richText = true;
     HorizontalWrapMode _horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode _verticalOverflow = VerticalWrapMode::Truncate;
+
+    REFLECT_DERIVED(Text, Graphic, SERIALIZED(_text), SERIALIZED(_fontSize), SERIALIZED(_fontStyle),
+                    SERIALIZED(_alignment), SERIALIZED(_lineSpacing), SERIALIZED(_richText),
+                    SERIALIZED(_horizontalOverflow), SERIALIZED(_verticalOverflow))
 };
 
 namespace detail {

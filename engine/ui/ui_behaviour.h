@@ -2,6 +2,7 @@
 // and hears when that rectangle changes.
 #pragma once
 #include "engine/core/behaviour.h"
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
@@ -24,6 +25,8 @@ protected:
     void EngineDisable() override;
     /// Called after the rectangle of the object's RectTransform changed in size or place.
     virtual void OnRectTransformDimensionsChange() {}
+
+    REFLECT_DERIVED(UIBehaviour, Behaviour)
 };
 
 }  // namespace engine

@@ -2,12 +2,16 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/reflect/reflect.h"
+
 namespace engine {
 
 /// Where content sits in its box: rows upper, middle, lower; columns left, center, right.
 enum class TextAnchor {
     UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
 };
+REFLECT_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
+             LowerLeft, LowerCenter, LowerRight)
 
 /// Padding of a box in whole units.
 struct RectOffset {
