@@ -24,6 +24,7 @@ BaseMenu::~BaseMenu() = default;
 void BaseMenu::SetCurrentState(State state) {
     if (state == _state) return;
     _state = state;
+    const bool applying = std::exchange(_applyingState, true);
     switch (state) {
         case State::Closed:
             SetActive(false);
@@ -43,6 +44,7 @@ void BaseMenu::SetCurrentState(State state) {
             SetInternalInteractable(false);
             break;
     }
+    _applyingState = applying;
     onStateChange.Invoke(engine::RefTo(this), state);
 }
 
@@ -160,9 +162,13 @@ void BaseMenu::Answer(const RoutineManager::RoutineFinish& onFinish, bool succes
     if (onFinish) onFinish(!_going && !IsDestroyed(), engine::Any(success));
 }
 
+// A menu made from an inactive template first wakes when it is opened: the state being entered
+// then stands.
 void BaseMenu::Awake() {
-    _state = State::Open;
-    SetCurrentState(State::Closed);
+    if (!_applyingState) {
+        _state = State::Open;
+        SetCurrentState(State::Closed);
+    }
     if (canvas) canvas->SetWorldCamera(engine::Camera::Main());
 }
 

@@ -155,6 +155,7 @@ private:
     bool _interactable = true;
     bool _internalInteractable = true;
     bool _going = false;
+    bool _applyingState = false;
     uint32_t _immediateToggles = 0;
 
     REFLECT_DERIVED(BaseMenu, engine::Behaviour, canvas, raycaster, animator, enterAnim, exitAnim,

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/assets/instantiate.h"
 #include "engine/core/errors.h"
 #include "engine/core/game_object.h"
 
 namespace UI {
+
+void MenuManager::MenuReference::EnsureInit() {
+    if (!_instance && menuRes) _instance = engine::Instantiate(menuRes);
+}
 
 MenuManager::MenuManager() = default;
 MenuManager::~MenuManager() = default;
@@ -173,6 +178,10 @@ bool MenuManager::Unregister(const engine::Ref<BaseMenu>& menu) {
 }
 
 void MenuManager::OnDestroy() {
+    for (int32_t i = 0; !extraMenus.IsNull() && i < extraMenus.Count(); ++i) {
+        if (const engine::Ref<BaseMenu>& instance = extraMenus[i].Instance())
+            EnsureRegistration(instance);
+    }
     for (const engine::Ref<BaseMenu>& menu : std::exchange(_registeredMenus, {})) {
         if (menu) engine::Object::Destroy(menu->GetGameObject());
     }

@@ -9,6 +9,7 @@
 #include "engine/core/any.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/delegate.h"
+#include "engine/core/list.h"
 #include "engine/reflect/reflect.h"
 #include "foundation/timing/routine_manager.h"
 #include "level/context/menu_manager_interface.h"
@@ -32,8 +33,35 @@ public:
         }
     };
 
+    /// A menu made from its object template on first use.
+    struct MenuReference {
+        /// The menu's object template.
+        engine::Ref<BaseMenu> menuRes;
+
+        /// Instantiates the template when there is no instance yet and a template is set.
+        void EnsureInit();
+        /// The instance; none before EnsureInit.
+        const engine::Ref<BaseMenu>& Instance() const { return _instance; }
+        /// EnsureInit, then the instance.
+        const engine::Ref<BaseMenu>& InstanceSafe() {
+            EnsureInit();
+            return _instance;
+        }
+        /// The existing instance as a T, without instantiating: none when there is none,
+        /// InvalidCastException when it is not a T.
+        template <class T>
+        engine::Ref<T> GetTyped() const;
+
+    private:
+        engine::Ref<BaseMenu> _instance;
+        REFLECT_STRUCT(UI::MenuManager::MenuReference, menuRes)
+    };
+
     /// The one-shot callback of a transition; it receives the manager.
     using TransitionEnd = engine::Action<engine::Ref<MenuManager>>;
+
+    /// Further menus that features reach by index.
+    engine::List<MenuReference> extraMenus = nullptr;
 
     MenuManager();
     ~MenuManager() override;
@@ -75,14 +103,15 @@ public:
     bool Unregister(const engine::Ref<BaseMenu>& menu);
     const std::vector<engine::Ref<BaseMenu>>& RegisteredMenus() const { return _registeredMenus; }
 
+    /// Destroys the registered menus with the manager, the instances of extraMenus among them.
+    void OnDestroy() override;
+
     /// Finish callback of a push's toggle: ends the transition (removing a menu that went away).
     void PushEnd(bool completed, engine::Any data);
     /// Finish callback of a pop's close: pops the top and continues as the pop asked.
     void EndPop(bool completed, engine::Any data);
     /// Calls the pending transition-end callback once, clearing it first.
     void FireTransitionEnd();
-
-    void OnDestroy() override;
 
 private:
     /// A finish callback that reaches `method` while this manager exists.
@@ -100,7 +129,15 @@ private:
     std::vector<engine::Ref<BaseMenu>> _registeredMenus;
     engine::Ref<BaseGameContext<>> _context;
 
-    REFLECT_DERIVED(UI::MenuManager, engine::Behaviour)
+    REFLECT_DERIVED(UI::MenuManager, engine::Behaviour, extraMenus)
 };
+
+template <class T>
+engine::Ref<T> MenuManager::MenuReference::GetTyped() const {
+    if (!_instance) return {};
+    engine::Ref<T> typed = _instance.template As<T>();
+    if (!typed) engine::detail::ThrowInvalidCast();
+    return typed;
+}
 
 }  // namespace UI
