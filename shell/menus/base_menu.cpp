@@ -110,32 +110,21 @@ engine::Coroutine BaseMenu::AnnounceAtEndOfFrame(engine::Ref<BaseMenu> menu, uin
 }
 
 bool BaseMenu::SetEnabledWithAnimation(bool enabled, RoutineManager::RoutineFinish onFinish) {
-    if (enabled && _state == State::Closed) {
-        if (enterAnim != 0) {
-            _onFinish = std::move(onFinish);
-            SetCurrentState(State::Opening);
-            PlayAnimation(enterAnim,
-                          RoutineManager::RoutineFinish::Bind(this, &BaseMenu::EnableAnimEnd));
-        } else {
-            SetEnabled(true);
-            Answer(onFinish, true);
-        }
+    if (_state != (enabled ? State::Closed : State::Open)) {
+        Answer(onFinish, false);
+        return false;
+    }
+    const int32_t anim = enabled ? enterAnim : exitAnim;
+    if (anim == 0) {
+        SetEnabled(enabled);
+        Answer(onFinish, true);
         return true;
     }
-    if (!enabled && _state == State::Open) {
-        if (exitAnim != 0) {
-            _onFinish = std::move(onFinish);
-            SetCurrentState(State::Closing);
-            PlayAnimation(exitAnim,
-                          RoutineManager::RoutineFinish::Bind(this, &BaseMenu::DisableAnimEnd));
-        } else {
-            SetEnabled(false);
-            Answer(onFinish, true);
-        }
-        return true;
-    }
-    Answer(onFinish, false);
-    return false;
+    _onFinish = std::move(onFinish);
+    SetCurrentState(enabled ? State::Opening : State::Closing);
+    PlayAnimation(anim, RoutineManager::RoutineFinish::Bind(
+                            this, enabled ? &BaseMenu::EnableAnimEnd : &BaseMenu::DisableAnimEnd));
+    return true;
 }
 
 void BaseMenu::PlayAnimation(int32_t animId, RoutineManager::RoutineFinish onFinish) {
