@@ -1,0 +1,397 @@
+#include "engine/physics/character_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/common/deliver.h"
+#include "engine/physics/detail/world.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+
+namespace {
+
+using detail::ColliderData;
+using detail::FromBt;
+using detail::PhysicsWorld;
+using detail::ProxyData;
+using detail::ToBt;
+
+constexpr float kMinSize = 1e-4f;
+// Distance left between the swept capsule and what it hit, so the next sweep starts free.
+constexpr float kBackOff = 1e-4f;
+constexpr int kSlideIterations = 4;
+constexpr int kRecoveryIterations = 4;
+
+/// The colliders a controller's own moves run into: solid, of another object, allowed to meet.
+struct Blockers {
+    const ColliderData& self;
+
+    bool Blocks(const ColliderData& other) const {
+        const PhysicsWorld& world = PhysicsWorld::Get();
+        return &other != &self && other.Solid() && other.collider->Owner() != self.collider->Owner() &&
+               world.LayersMeet(self.LiveLayer(), other.LiveLayer()) && !world.IsIgnored(self.id, other.id);
+    }
+    bool MayBlock(const btCollisionObject* object) const {
+        if (object == self.object.get()) return false;
+        const auto* proxy = static_cast<const ProxyData*>(object->getUserPointer());
+        if (!proxy) return false;
+        if (proxy->kind == ProxyData::Kind::Collider) return Blocks(static_cast<const ColliderData&>(*proxy));
+        const auto& body = static_cast<const detail::BodyData&>(*proxy);
+        return body.rigidbody->DetectCollisions() && !body.solids.empty();
+    }
+};
+
+struct SweepHit {
+    float distance = 0.0f;
+    bool hit = false;
+    Vector3 point, normal;
+    ColliderData* collider = nullptr;
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    SweepCallback(const Blockers& blockers, const btVector3& direction) : blockers(blockers), direction(direction) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return blockers.MayBlock(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Surfaces the capsule moves away from or along do not stop it.
+        if (n.dot(direction) >= btScalar(-1e-4)) return m_closestHitFraction;
+        const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderData* c = PhysicsWorld::Get().Resolve(r.m_hitCollisionObject, index);
+        if (!c || !blockers.Blocks(*c)) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        normal = n.normalized();
+        point = r.m_hitPointLocal;
+        collider = c;
+        return r.m_hitFraction;
+    }
+
+    const Blockers& blockers;
+    btVector3 direction;
+    btVector3 normal{0, 0, 0};
+    btVector3 point{0, 0, 0};
+    ColliderData* collider = nullptr;
+};
+
+struct GroundRayCallback : btCollisionWorld::ClosestRayResultCallback {
+    GroundRayCallback(const Blockers& blockers, const btVector3& from, const btVector3& to)
+        : ClosestRayResultCallback(from, to), blockers(blockers) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return blockers.MayBlock(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        const ColliderData* c = PhysicsWorld::Get().Resolve(r.m_collisionObject, index);
+        if (!c || !blockers.Blocks(*c)) return m_closestHitFraction;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+
+    const Blockers& blockers;
+};
+
+struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+    PenetrationCallback(const Blockers& blockers, const btCollisionObject* probe) : blockers(blockers), probe(probe) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return blockers.MayBlock(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() >= btScalar(-kBackOff) || -cp.getDistance() <= depth) return 0;
+        const bool probeFirst = w0->getCollisionObject() == probe;
+        const ColliderData* c = PhysicsWorld::Get().Resolve(probeFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
+                                                            probeFirst ? index1 : index0);
+        if (!c || !blockers.Blocks(*c)) return 0;
+        depth = -cp.getDistance();
+        push = probeFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        return 0;
+    }
+
+    const Blockers& blockers;
+    const btCollisionObject* probe;
+    btScalar depth = 0;
+    btVector3 push{0, 0, 0};
+};
+
+/// One Move: the sweeps, the flags and the colliders hit, first hit of each kept.
+class Mover {
+public:
+    Mover(btCollisionWorld* world, const Blockers& blockers, float radius, float halfSegment, float skin)
+        : _world(world),
+          _blockers(blockers),
+          _sweepShape(radius + skin, 2 * halfSegment),
+          _bodyShape(radius, 2 * halfSegment) {}
+
+    SweepHit Sweep(const Vector3& from, const Vector3& direction, float distance) {
+        SweepHit out;
+        out.distance = distance;
+        if (!_world || distance <= 1e-7f) return out;
+        const btVector3 dir = ToBt(direction);
+        SweepCallback callback(_blockers, dir);
+        const btTransform start(btQuaternion::getIdentity(), ToBt(from));
+        const btTransform end(btQuaternion::getIdentity(), ToBt(from + direction * distance));
+        _world->convexSweepTest(&_sweepShape, start, end, callback);
+        if (!callback.collider) return out;
+        out.hit = true;
+        out.distance = std::max(0.0f, callback.m_closestHitFraction * distance - kBackOff);
+        out.normal = FromBt(callback.normal);
+        out.point = FromBt(callback.point);
+        out.collider = callback.collider;
+        Record(out);
+        return out;
+    }
+
+    /// Pushes `position` out of what the capsule overlaps.
+    void Recover(Vector3& position) {
+        if (!_world) return;
+        for (int i = 0; i < kRecoveryIterations; ++i) {
+            btCollisionObject probe;
+            probe.setCollisionShape(&_bodyShape);
+            probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position)));
+            PenetrationCallback callback(_blockers, &probe);
+            _world->contactTest(&probe, callback);
+            if (callback.depth <= 0) return;
+            position += FromBt(callback.push) * (callback.depth + kBackOff);
+        }
+    }
+
+    /// Whether the surface just past `point` along `forward` can be walked on: what tells the
+    /// edge of a step (a steep contact normal on a flat top) from a steep slope.
+    bool WalkableBeyond(const Vector3& point, const Vector3& forward, float walkableY) const {
+        if (!_world) return false;
+        const btVector3 from = ToBt(point + Vector3::Up * 0.05f + forward * 0.02f);
+        const btVector3 to = from - btVector3(0, 0.1f, 0);
+        GroundRayCallback callback(_blockers, from, to);
+        _world->rayTest(from, to, callback);
+        return callback.hasHit() && callback.m_hitNormalWorld.normalized().y() >= walkableY;
+    }
+
+    const std::vector<SweepHit>& Hits() const { return _hits; }
+    void ClearHits() { _hits.clear(); }
+
+private:
+    void Record(const SweepHit& hit) {
+        for (const SweepHit& h : _hits)
+            if (h.collider == hit.collider) return;
+        _hits.push_back(hit);
+    }
+
+    btCollisionWorld* _world;
+    const Blockers& _blockers;
+    btCapsuleShape _sweepShape;
+    btCapsuleShape _bodyShape;
+    std::vector<SweepHit> _hits;
+};
+
+Vector3 Horizontal(const Vector3& v) { return {v.x, 0.0f, v.z}; }
+
+}  // namespace
+
+CharacterController::CharacterController() { Data().controller = this; }
+
+void CharacterController::Dimensions(float& radius, float& halfSegment) const {
+    const Transform* t = Owner() ? Owner()->TransformRaw() : nullptr;
+    const Vector3 scale = t ? detail::ReadWorldScale(*t) : Vector3::One;
+    radius = std::max(kMinSize, _radius * std::max(std::fabs(scale.x), std::fabs(scale.z)));
+    halfSegment = std::max(0.0f, _height * std::fabs(scale.y) * 0.5f - radius);
+}
+
+std::unique_ptr<btCollisionShape> CharacterController::BuildShape(const Vector3& scale) const {
+    const float radius = std::max(kMinSize, _radius * std::max(std::fabs(scale.x), std::fabs(scale.z)));
+    const float half = std::max(0.0f, _height * std::fabs(scale.y) * 0.5f - radius);
+    if (half <= 0) return std::make_unique<btSphereShape>(radius);
+    return std::make_unique<btCapsuleShape>(radius, 2 * half);
+}
+
+Vector3 CharacterController::ClosestPointInShape(const Vector3& point, const Vector3&) const {
+    float radius = 0, half = 0;
+    Dimensions(radius, half);
+    const Vector3 core(0.0f, std::clamp(point.y, -half, half), 0.0f);
+    const Vector3 d = point - core;
+    const float length = d.Magnitude();
+    return length <= radius ? point : core + d * (radius / length);
+}
+
+void CharacterController::SetRadius(float radius) {
+    _radius = std::max(kMinSize, std::fabs(radius));
+    InvalidateShape();
+}
+
+void CharacterController::SetHeight(float height) {
+    _height = std::fabs(height);
+    _stepOffset = std::min(_stepOffset, _height);
+    InvalidateShape();
+}
+
+void CharacterController::SetCenter(const Vector3& center) {
+    _center = center;
+    InvalidateShape();
+}
+
+void CharacterController::SetSlopeLimit(float degrees) { _slopeLimit = std::clamp(degrees, 0.0f, 180.0f); }
+
+void CharacterController::SetStepOffset(float offset) { _stepOffset = std::clamp(offset, 0.0f, _height); }
+
+void CharacterController::SetSkinWidth(float width) { _skinWidth = std::max(kMinSize, width); }
+
+void CharacterController::SetMinMoveDistance(float distance) { _minMoveDistance = std::max(0.0f, distance); }
+
+void CharacterController::SetDetectCollisions(bool detect) {
+    if (_detectCollisions == detect) return;
+    _detectCollisions = detect;
+    if (Data().live) PhysicsWorld::Get().RoleChanged(Data());
+}
+
+CollisionFlags CharacterController::Move(const Vector3& motion) {
+    ColliderData& self = Data();
+    Transform* transform = Owner() ? Owner()->TransformRaw() : nullptr;
+    if (!self.live || !transform) return CollisionFlags::None;
+    if (motion.Magnitude() < _minMoveDistance) {
+        _velocity = Vector3::Zero;
+        return _flags;
+    }
+    PhysicsWorld& world = PhysicsWorld::Get();
+    world.Update();
+
+    float radius = 0, half = 0;
+    Dimensions(radius, half);
+    const Vector3 offset = Vector3::Scale(detail::ReadWorldScale(*transform), _center);
+    const Vector3 start = transform->Position();
+    const Blockers blockers{self};
+    Mover mover(world.Bullet(), blockers, radius, half, _skinWidth);
+    const float walkableY = std::cos(_slopeLimit * Mathf::Deg2Rad) - 1e-4f;
+    auto walkable = [&](const Vector3& n) { return n.y >= walkableY; };
+
+    Vector3 position = start + offset;
+    if (_overlapRecovery) mover.Recover(position);
+    const Vector3 origin = position;
+    const float feet = origin.y - half - radius;
+    const float up = std::max(motion.y, 0.0f);
+    const float down = std::max(-motion.y, 0.0f);
+    const Vector3 side = Horizontal(motion);
+    CollisionFlags flags = CollisionFlags::None;
+
+    for (bool allowStep : {true, false}) {
+        position = origin;
+        flags = CollisionFlags::None;
+        mover.ClearHits();
+        const float stepUp = allowStep && side.SqrMagnitude() > 0 ? _stepOffset : 0.0f;
+
+        // Up: the motion's rise plus the step height, stopped by ceilings.
+        float risen = 0.0f;
+        if (up + stepUp > 0) {
+            const SweepHit hit = mover.Sweep(position, Vector3::Up, up + stepUp);
+            risen = hit.distance;
+            if (hit.hit && up > 0 && risen < up) flags |= CollisionFlags::Above;
+            position += Vector3::Up * risen;
+        }
+        const float stepped = std::max(0.0f, risen - up);
+
+        // Sideways: slide along walls, walk up walkable slopes.
+        Vector3 remaining = side;
+        for (int i = 0; i < kSlideIterations && remaining.SqrMagnitude() > 1e-12f; ++i) {
+            const float length = remaining.Magnitude();
+            const Vector3 dir = remaining / length;
+            const SweepHit hit = mover.Sweep(position, dir, length);
+            position += dir * hit.distance;
+            if (!hit.hit) break;
+            remaining = dir * (length - hit.distance);
+            // A contact higher than a step above the feet is a wall, whatever its normal says.
+            if (walkable(hit.normal) && hit.point.y - feet <= _stepOffset) {
+                remaining -= hit.normal * Vector3::Dot(remaining, hit.normal);
+            } else {
+                flags |= CollisionFlags::Sides;
+                const Vector3 n = Horizontal(hit.normal).Normalized();
+                if (n.SqrMagnitude() == 0) break;
+                remaining -= n * Vector3::Dot(remaining, n);
+            }
+        }
+
+        // Down: the motion's fall plus the step taken back.
+        bool retry = false;
+        const float drop = down + stepped;
+        if (drop > 0) {
+            const SweepHit hit = mover.Sweep(position, Vector3::Down, drop);
+            position += Vector3::Down * hit.distance;
+            if (hit.hit) {
+                const bool onStep = hit.distance < stepped - 1e-4f;
+                // Landing higher than a step above the feet means the step was too tall.
+                if (onStep && allowStep && hit.point.y - feet > _stepOffset) {
+                    retry = true;
+                    continue;
+                }
+                if (hit.normal.y > 0 && (down > 0 || onStep)) flags |= CollisionFlags::Below;
+                const bool edge = onStep && mover.WalkableBeyond(hit.point, side.Normalized(), walkableY);
+                if (!walkable(hit.normal) && !edge) {
+                    // A step onto an unwalkable surface is not taken.
+                    if (onStep && allowStep) {
+                        retry = true;
+                    } else {
+                        flags |= CollisionFlags::Sides;
+                        Vector3 slide = Vector3::Down * (drop - hit.distance);
+                        slide -= hit.normal * Vector3::Dot(slide, hit.normal);
+                        const float length = slide.Magnitude();
+                        if (length > 1e-6f) position += slide / length * mover.Sweep(position, slide / length, length).distance;
+                    }
+                }
+            }
+        }
+        if (!retry) break;
+    }
+
+    const Vector3 end = position - offset;
+    transform->SetPosition(end);
+    const float dt = Time::DeltaTime();
+    _velocity = dt > 0 ? (end - start) / dt : Vector3::Zero;
+    _flags = flags;
+    if (self.objectInWorld && world.Bullet()) {
+        self.object->setWorldTransform(self.WorldFrame());
+        world.Bullet()->updateSingleAabb(self.object.get());
+        detail::ReadWorldPose(*transform, self.lastPosition, self.lastRotation);
+    }
+
+    // Copies: a behaviour may move this controller again.
+    const std::vector<SweepHit> hits = mover.Hits();
+    const Ref<CharacterController> me(this);
+    for (const SweepHit& h : hits) {
+        if (!h.collider->live) continue;
+        ControllerColliderHit hit;
+        hit.controller = me;
+        hit.collider = Ref<Collider>(h.collider->collider);
+        hit.rigidbody = h.collider->body ? Ref<Rigidbody>(h.collider->body->rigidbody) : Ref<Rigidbody>();
+        hit.gameObject = h.collider->collider->GetGameObject();
+        hit.transform = h.collider->collider->GetTransform();
+        hit.point = h.point;
+        hit.normal = h.normal;
+        hit.moveDirection = motion.Normalized();
+        hit.moveLength = motion.Magnitude();
+        detail::Deliver(Owner(), [&](Behaviour& b) { b.OnControllerColliderHit(hit); });
+        if (!me) break;
+    }
+    return flags;
+}
+
+bool CharacterController::SimpleMove(const Vector3& speed) {
+    const float dt = Time::DeltaTime();
+    if (IsGrounded()) _fallSpeed = 0.0f;
+    _fallSpeed += Physics::Gravity().y * dt;
+    Move(Vector3(speed.x, _fallSpeed, speed.z) * dt);
+    if (IsGrounded()) _fallSpeed = 0.0f;
+    return IsGrounded();
+}
+
+}  // namespace engine
