@@ -8,7 +8,9 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/math/matrix4x4.h"
+#include "engine/physics2d/rigidbody2d.h"
 #include "foundation/containers/exposed_list.h"
+#include "foundation/relays/engine_extensions.h"
 #include "level/runtime/base_component.h"
 #include "level/runtime/level.h"
 
@@ -106,10 +108,12 @@ void LevelPlayer::InitPhysicsRoot() {
     if (_physicsRoot)
         throw engine::InvalidOperationException("Physics root cannot be created multiple times.");
     _physicsRoot = MakeChildNode("physics");
+    _physicsRoot->GetGameObject()->AddComponent<engine::Rigidbody2D>()->SetBodyType(
+        engine::RigidbodyType2D::Static);
 }
 
 void LevelPlayer::InitDecorationRoot() {
-    if (_decorationRoot) engine::Object::Destroy(_decorationRoot->GetGameObject());
+    if (_decorationRoot) EngineExtensions::DestroyObj(_decorationRoot->GetGameObject());
     _decorationRoot = MakeChildNode("decoration");
 }
 
@@ -118,12 +122,7 @@ engine::Ref<engine::Transform> LevelPlayer::DecorationRoot() {
     return _decorationRoot;
 }
 
-void LevelPlayer::ResetData() {
-    engine::Transform* transform = Owner() ? Owner()->TransformRaw() : nullptr;
-    if (!transform) return;
-    for (engine::Transform* child : transform->ChildrenRaw())
-        engine::Object::Destroy(engine::Ref<engine::Object>(child->Owner()));
-}
+void LevelPlayer::ResetData() { EngineExtensions::DestroyAllChildren(GetTransform()); }
 
 void LevelPlayer::InitComponents() {
     if (!level) return;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/physics2d/rigidbody2d.h"
 #include "level/runtime/piece_component.h"
 #include "level_fixtures.h"
 
@@ -159,6 +160,8 @@ TEST_F(LevelPlayerStart, OnGameStartFiresAfterEveryComponentStarted) {
     EXPECT_TRUE(player->IsLevelStarted());
     EXPECT_TRUE(player->PhysicsRoot());
     EXPECT_EQ(player->PhysicsRoot()->Parent(), player->GetTransform());
+    EXPECT_EQ(player->PhysicsRoot()->GetComponent<engine::Rigidbody2D>()->BodyType(),
+              engine::RigidbodyType2D::Static);
     EXPECT_EQ(player->DecorationRoot()->Name(), "decoration");
 }
 
