@@ -10,16 +10,8 @@ namespace {
 
 using fixtures::Probe;
 
-// A definition whose data class is not a component.
-class Settings {
-public:
-    int32_t value = 0;
-    REFLECT(Settings, value)
-};
-class NotAComponent : public ComponentDefinition<> {
-public:
-    const engine::Type& DataType() const override { return engine::TypeOf<Settings>(); }
-};
+using fixtures::Settings;
+using fixtures::SettingsDefinition;
 
 }  // namespace
 
@@ -71,7 +63,7 @@ TEST(LevelComponentData, ReadsAFreshObjectOfTheDefinitionsDataType) {
     EXPECT_EQ(absent.GetObject<BaseComponent>(), nullptr);
 
     LevelComponentData foreign;
-    foreign.definition = engine::Object::Create<NotAComponent>();
+    foreign.definition = engine::Object::Create<SettingsDefinition>();
     foreign.data = BinaryObjectData::Of(std::make_shared<Settings>());
     EXPECT_THROW(foreign.GetObject<BaseComponent>(), engine::InvalidCastException);
     EXPECT_TRUE(foreign.GetObject().Is<std::shared_ptr<Settings>>());

@@ -126,6 +126,17 @@ public:
     COMPONENT_DEFINITION(ProbeAlias)
 };
 
+/// A stored record type that is not a component, and a definition that names it.
+class Settings {
+public:
+    int32_t value = 0;
+    REFLECT(Settings, value)
+};
+class SettingsDefinition : public ComponentDefinition<> {
+public:
+    const engine::Type& DataType() const override { return engine::TypeOf<Settings>(); }
+};
+
 inline std::shared_ptr<Probe::Data> MakeProbe(std::string label, engine::Vector3 position = {}) {
     auto probe = std::make_shared<Probe::Data>();
     probe->label = std::move(label);

@@ -8,16 +8,6 @@ namespace {
 
 using fixtures::Probe;
 
-class Settings {
-public:
-    int32_t value = 0;
-    REFLECT(Settings, value)
-};
-class SettingsDefinition : public ComponentDefinition<> {
-public:
-    const engine::Type& DataType() const override { return engine::TypeOf<Settings>(); }
-};
-
 // A map whose flags outnumber its slots, as damaged stored data may have it.
 class DamagedMap : public Piece::LevelComponentMap {
 public:
@@ -84,7 +74,7 @@ TEST_F(LevelLoad, DamagedRecordsFailWithThePieceAndTheKey) {
     auto empty = good();
     empty->data.data = {0};
     auto foreign = good();
-    foreign->definition = engine::Object::Create<SettingsDefinition>();
+    foreign->definition = engine::Object::Create<fixtures::SettingsDefinition>();
 
     const std::string prefix = "Level \"house\": the component record under key 4";
     const struct {
