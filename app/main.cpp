@@ -1,14 +1,38 @@
-// The game runner: starts the engine and runs frames headless, printing what happens.
+// The game runner: starts the engine, loads the start scene from the content folder and runs
+// frames headless, printing what happens.
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "app/runner_options.h"
+#include "app/sample_behaviours.h"
+#include "engine/assets/asset_database.h"
+#include "engine/assets/content_json.h"
+#include "engine/assets/scene_loader.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/player_loop.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/files/files.h"
+#include "foundation/content_types.h"
+
+namespace {
+
+void PrintTree(const engine::Transform& t, int depth) {
+    std::string components;
+    for (engine::Component* c : t.Owner()->Components()) {
+        if (c == &t) continue;
+        components +=
+            (components.empty() ? "" : ", ") + engine::ContentJson::DisplayName(typeid(*c));
+    }
+    std::printf("%*s%s [%s]\n", 2 + 2 * depth, "", t.Owner()->Name().c_str(), components.c_str());
+    for (engine::Transform* child : t.ChildrenRaw()) PrintTree(*child, depth + 1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     RunnerOptions options;
@@ -24,9 +48,36 @@ int main(int argc, char** argv) {
     }
 
     engine::Random::InitState(options.seed);
-    engine::Scene& scene = engine::SceneManager::GetActiveScene();
-    std::printf("engine started: scene '%s', frame time %.4f s, seed %d\n", scene.Name().c_str(),
-                options.frameTime, options.seed);
+    if (!options.dataDir.empty()) engine::Files::SetPersistentDataPath(options.dataDir);
+    KnowFoundationContentTypes();
+    engine::TypeOf<SampleSettings>();
+    engine::TypeOf<SampleCrate>();
+    engine::AssetDatabase::SetContentRoot(options.contentDir.empty() ? GAME_CONTENT_DIR
+                                                                     : options.contentDir);
+    std::printf("engine started: content '%s', frame time %.4f s, seed %d\n",
+                engine::AssetDatabase::ContentRoot().string().c_str(), options.frameTime,
+                options.seed);
+
+    if (options.check) {
+        const auto problems = engine::AssetDatabase::CheckContent();
+        for (const auto& problem : problems) std::printf("content fault: %s\n", problem.c_str());
+        std::printf("%zu content files checked, %zu faulty\n", engine::AssetDatabase::Keys().size(),
+                    problems.size());
+        engine::ResetEngine();
+        return problems.empty() ? 0 : 1;
+    }
+
+    engine::Scene* scene = nullptr;
+    try {
+        scene = &engine::SceneLoader::LoadScene(options.scene);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "game: cannot load scene '%s': %s\n", options.scene.c_str(),
+                     error.what());
+        return 1;
+    }
+    std::printf("loaded scene '%s' (build index %d) with %d root objects:\n", scene->Name().c_str(),
+                scene->BuildIndex(), scene->RootCount());
+    for (const auto& root : scene->GetRootGameObjects()) PrintTree(*root->TransformRaw(), 0);
 
     int frames = 0;
     if (options.seconds) {
@@ -36,6 +87,10 @@ int main(int argc, char** argv) {
         }
     } else {
         for (; frames < options.frames; ++frames) engine::PlayerLoop::Step(options.frameTime);
+    }
+    for (const auto& crate : engine::Object::FindObjectsOfType<SampleCrate>()) {
+        std::printf("%s: lid turned to %.1f degrees, %d sparks thrown\n", crate->Name().c_str(),
+                    crate->lid->LocalEulerAngles().y, crate->Sparks());
     }
     engine::PlayerLoop::SendApplicationQuit();
     std::printf("ran %d frames (%.2f s of game time); quit\n", frames, engine::Time::TimeSeconds());

@@ -27,8 +27,8 @@ long ParseInt(const std::string& name, const std::string& text, long min) {
         used = 0;
     }
     if (used != text.size() || value < min)
-        throw std::invalid_argument(name + " needs a whole number of at least " + std::to_string(min) +
-                                    ", got '" + text + "'");
+        throw std::invalid_argument(name + " needs a whole number of at least " +
+                                    std::to_string(min) + ", got '" + text + "'");
     return value;
 }
 
@@ -36,12 +36,16 @@ long ParseInt(const std::string& name, const std::string& text, long min) {
 
 const char* RunnerUsage() {
     return "usage: game [--frames N] [--seconds S] [--frame-time S] [--data-dir PATH] [--seed N]\n"
+           "            [--content PATH] [--scene NAME] [--check]\n"
            "  Runs the game headless and prints what happens.\n"
            "  --frames N       frames to run (default 120)\n"
            "  --seconds S      run until S seconds of game time have passed\n"
            "  --frame-time S   length of one frame in seconds (default 1/60)\n"
            "  --data-dir PATH  persistent data folder (saves go here)\n"
-           "  --seed N         seed of the random generator (default 1)\n";
+           "  --seed N         seed of the random generator (default 1)\n"
+           "  --content PATH   content folder (default: the source tree's content/)\n"
+           "  --scene NAME     start scene (default Main)\n"
+           "  --check          load every content file, print the faults and stop\n";
 }
 
 RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
@@ -62,6 +66,12 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
             options.frameTime = ParseFloat(arg, value());
         } else if (arg == "--data-dir") {
             options.dataDir = value();
+        } else if (arg == "--content") {
+            options.contentDir = value();
+        } else if (arg == "--check") {
+            options.check = true;
+        } else if (arg == "--scene") {
+            options.scene = value();
         } else if (arg == "--seed") {
             options.seed = static_cast<int32_t>(ParseInt(arg, value(), -2147483648L));
         } else {

@@ -5,11 +5,14 @@
 #include <string>
 
 struct RunnerOptions {
-    int frames = 120;             // frames to run (ignored when seconds is set)
-    std::optional<float> seconds; // run until this much game time has passed
+    int frames = 120;              // frames to run (ignored when seconds is set)
+    std::optional<float> seconds;  // run until this much game time has passed
     float frameTime = 1.0f / 60.0f;
-    std::string dataDir;          // persistent data folder; empty = the default
+    std::string dataDir;         // persistent data folder; empty = the default
+    std::string contentDir;      // content folder; empty = the source tree's content/
+    std::string scene = "Main";  // the start scene
     int32_t seed = 1;
+    bool check = false;  // check every content file and stop
     bool help = false;
 };
 

@@ -79,17 +79,35 @@ void Animation::AddClip(const Ref<AnimationClip>& clip, const std::string& newNa
     state->_name = newName;
     state->_clip = clip;
     _states.push_back(std::move(state));
+    StoreClips();
 }
 
 void Animation::RemoveClip(const std::string& name) {
     std::erase_if(_states, [&](const std::shared_ptr<AnimationState>& s) {
         return s->_name == name || (s->_queued && s->_queued->source == name);
     });
+    StoreClips();
 }
 
 void Animation::RemoveClip(const Ref<AnimationClip>& clip) {
     std::erase_if(_states,
                   [&](const std::shared_ptr<AnimationState>& s) { return s->_clip == clip; });
+    StoreClips();
+}
+
+void Animation::StoreClips() {
+    std::vector<Ref<AnimationClip>> clips;
+    for (const auto& s : _states)
+        if (!s->_queued && s->_clip && s->_clip->Name() == s->_name) clips.push_back(s->_clip);
+    _animations = Array<Ref<AnimationClip>>(static_cast<int32_t>(clips.size()));
+    for (size_t i = 0; i < clips.size(); ++i) _animations[static_cast<int32_t>(i)] = clips[i];
+}
+
+void Animation::OnAfterDeserialize() {
+    const Array<Ref<AnimationClip>> stored = _animations;
+    for (int32_t i = 0; i < stored.LengthOrZero(); ++i)
+        if (stored[i] && !Find(stored[i]->Name())) AddClip(stored[i], stored[i]->Name());
+    if (_clip && !Find(_clip->Name())) AddClip(_clip, _clip->Name());
 }
 
 int32_t Animation::GetClipCount() const {

@@ -10,7 +10,9 @@
 
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/wrap_mode.h"
+#include "engine/core/array.h"
 #include "engine/core/behaviour.h"
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
@@ -158,12 +160,18 @@ public:
     /// Whether state `name`, or a started queued copy of it, plays.
     bool IsPlaying(const std::string& name) const;
 
+    /// After the stored fields were read or copied: a state for the default clip and for each
+    /// stored clip that has none (states of clips added under another name are not stored).
+    void OnAfterDeserialize();
+
 protected:
     void EngineEnable() override;
 
 private:
     friend struct AnimationSystem;
     std::shared_ptr<AnimationState> Find(const std::string& name) const;
+    /// Keeps `_animations` in step with the states.
+    void StoreClips();
     std::shared_ptr<AnimationState> FindOrLog(const std::string& name) const;
     void PlayState(AnimationState& state, PlayMode mode);
     void CrossFadeState(AnimationState& state, float fadeLength, PlayMode mode);
@@ -181,8 +189,13 @@ private:
 
     std::vector<std::shared_ptr<AnimationState>> _states;
     Ref<AnimationClip> _clip;
+    // The clips of the states named after their clip, as stored.
+    Array<Ref<AnimationClip>> _animations;
     bool _playAutomatically = true;
     engine::WrapMode _wrapMode = engine::WrapMode::Default;
+
+    REFLECT_DERIVED(Animation, Behaviour, SERIALIZED(_clip), SERIALIZED(_animations),
+                    SERIALIZED(_playAutomatically), SERIALIZED(_wrapMode))
 };
 
 }  // namespace engine

@@ -26,6 +26,7 @@
 #include "engine/anim/animator_controller.h"
 #include "engine/anim/state_machine_behaviour.h"
 #include "engine/core/behaviour.h"
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
@@ -96,6 +97,7 @@ enum class AnimatorUpdateMode {
     /// Unscaled frame time, after the coroutines.
     UnscaledTime = 2,
 };
+REFLECT_ENUM(AnimatorUpdateMode, Normal, AnimatePhysics, UnscaledTime)
 
 class Animator : public Behaviour {
 public:
@@ -261,6 +263,9 @@ private:
     float _speed = 1.0f;
     AnimatorUpdateMode _updateMode = AnimatorUpdateMode::Normal;
     bool _keepStateOnDisable = false;
+
+    REFLECT_DERIVED(Animator, Behaviour, SERIALIZED(_controller), SERIALIZED(_speed), SERIALIZED(_updateMode),
+                    SERIALIZED(_keepStateOnDisable))
 };
 
 }  // namespace engine

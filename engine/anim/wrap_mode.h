@@ -1,6 +1,7 @@
 // How a clip, an animation state or a curve behaves past its end (and, for curves, before its
 // start).
 #pragma once
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
@@ -19,6 +20,7 @@ enum class WrapMode {
     /// Holds the last frame and keeps playing.
     ClampForever = 8,
 };
+REFLECT_ENUM(WrapMode, Default, Once, Clamp, Loop, PingPong, ClampForever)
 
 /// Reads a wrap mode written as its enumerator's name ("Default", "Once", "Clamp", "Loop",
 /// "PingPong", "ClampForever"); anything else is a FormatException naming the place.

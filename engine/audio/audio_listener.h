@@ -2,6 +2,7 @@
 // of ears: pausing stops every source's clock except those that ignore the listener's pause.
 #pragma once
 #include "engine/core/behaviour.h"
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
@@ -13,6 +14,8 @@ public:
     /// Whether playback clocks stand still; false at start.
     static bool Pause();
     static void SetPause(bool paused);
+
+    REFLECT_DERIVED(AudioListener, Behaviour)
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/behaviour.h"
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
@@ -92,6 +93,10 @@ private:
     bool _mute = false;
     bool _playOnAwake = true;
     bool _ignoreListenerPause = false;
+
+    REFLECT_DERIVED(AudioSource, Behaviour, SERIALIZED(_clip), SERIALIZED(_output), SERIALIZED(_volume),
+                    SERIALIZED(_pitch), SERIALIZED(_loop), SERIALIZED(_mute), SERIALIZED(_playOnAwake),
+                    SERIALIZED(_ignoreListenerPause))
 };
 
 }  // namespace engine

@@ -31,6 +31,8 @@ bool Component::CompareTag(const std::string& tag) const {
     return _gameObject && _gameObject->CompareTag(tag);
 }
 
+bool Component::InNoScene() const { return _gameObject && _gameObject->InNoScene(); }
+
 void Component::SetEnabledSelf(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;

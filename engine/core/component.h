@@ -41,6 +41,12 @@ public:
     /// True while awake, enabled and active in the hierarchy.
     bool IsLive() const { return _live; }
     bool IsAwake() const { return _awake; }
+    bool InNoScene() const override;
+
+    /// The component's own enabled flag as authored (components without one keep true);
+    /// templates and clones copy it. Setting it sends the enable or disable that follows.
+    bool StoredEnabled() const { return _enabled; }
+    void SetStoredEnabled(bool enabled) { SetEnabledSelf(enabled); }
 
 protected:
     /// The component's own enabled flag (always true for components without one).

@@ -22,6 +22,13 @@ Ref<GameObject> GameObject::Create(const std::string& name) {
     return go;
 }
 
+Ref<GameObject> GameObject::CreateOutsideScenes(const std::string& name) {
+    Ref<GameObject> go = Object::Create<GameObject>();
+    go->SetName(name);
+    go->AddComponent<Transform>();
+    return go;
+}
+
 Ref<GameObject> GameObject::Find(const std::string& name) {
     for (const auto& go : Object::FindObjectsOfType<GameObject>())
         if (go->ActiveInHierarchy() && go->Name() == name) return go;
@@ -46,9 +53,35 @@ Ref<Transform> GameObject::GetTransform() const {
 }
 
 bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* go = this; go; go = detail::ParentObject(*go))
+    const GameObject* root = this;
+    for (const GameObject* go = this; go; go = detail::ParentObject(*go)) {
         if (!go->_activeSelf) return false;
-    return !IsDestroyed();
+        root = go;
+    }
+    return !IsDestroyed() && root->_scene != nullptr;
+}
+
+bool GameObject::InNoScene() const {
+    const GameObject* root = this;
+    for (const GameObject* go = this; go; go = detail::ParentObject(*go)) root = go;
+    return root->_scene == nullptr;
+}
+
+void GameObject::AssignScene(Scene* scene) {
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        g->_scene = scene;
+        for (GameObject* child : detail::ChildObjects(*g)) stack.push_back(child);
+    }
+}
+
+void GameObject::AttachComponent(const Ref<Component>& componentRef) {
+    Component* component = componentRef.Get();
+    if (!component) throw ArgumentException("The component is none.");
+    if (component->_gameObject) throw ArgumentException("The component belongs to an object already.");
+    Attach(component);
 }
 
 void GameObject::SetActive(bool active) {

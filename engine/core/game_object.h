@@ -22,6 +22,11 @@ public:
 
     /// A new active object at the root of the active scene, with its Transform.
     static Ref<GameObject> Create(const std::string& name = "New Game Object");
+    /// A new object with its Transform that belongs to no scene (the asset layer's template
+    /// prototypes and clones under construction). An object whose root is in no scene is never
+    /// active in the hierarchy, so nothing in it wakes, and look-ups skip it, until the root is
+    /// moved into a scene (SceneManager::MoveGameObjectToScene) or parented under a scene object.
+    static Ref<GameObject> CreateOutsideScenes(const std::string& name = "New Game Object");
     /// The first active object with that name, or none.
     static Ref<GameObject> Find(const std::string& name);
     static Ref<GameObject> FindWithTag(const std::string& tag);
@@ -32,6 +37,7 @@ public:
     Transform* TransformRaw() const { return _transform; }
 
     bool ActiveSelf() const { return _activeSelf; }
+    /// Active itself, under active parents, and in a scene.
     bool ActiveInHierarchy() const;
     /// Activates or deactivates the object; components below it get Awake, OnEnable or
     /// OnDisable as their state changes.
@@ -49,6 +55,10 @@ public:
     /// before this returns.
     template <class T, class... A>
     Ref<T> AddComponent(A&&... args);
+    /// Attaches `component`, made by Object::Create (for example through the type registry)
+    /// and attached to no object yet; woken as AddComponent would. A component that belongs to
+    /// an object already is an argument error.
+    void AttachComponent(const Ref<Component>& component);
 
     template <class T>
     Ref<T> GetComponent() const;
@@ -64,6 +74,8 @@ public:
     /// The components in attachment order (the Transform first).
     const std::vector<Component*>& Components() const { return _components; }
 
+    bool InNoScene() const override;
+
 protected:
     void OnObjectDestroy() override;
 
@@ -75,6 +87,8 @@ private:
     friend struct Lifecycle;
     void Attach(Component* component);
     void Detach(Component* component);
+    /// Sets the scene of this object and of every object below it.
+    void AssignScene(Scene* scene);
 
     std::vector<Component*> _components;
     Transform* _transform = nullptr;

@@ -57,11 +57,15 @@ public:
     /// Number of live engine objects made by Create.
     static size_t LiveCount();
 
-    /// Every live object of type T made by Create, in creation order.
+    /// Every live object of type T made by Create, in creation order, except those in no scene.
     template <class T>
     static std::vector<Ref<T>> FindObjectsOfType();
 
     virtual std::string ToString() const { return _name; }
+
+    /// True for a scene object, or a component of one, whose root belongs to no scene (see
+    /// GameObject::CreateOutsideScenes); look-ups skip these.
+    virtual bool InNoScene() const { return false; }
 
 protected:
     /// Called once when the object is destroyed, before it reads as none. Subclasses release
@@ -188,7 +192,7 @@ std::vector<Ref<T>> Object::FindObjectsOfType() {
     std::vector<Ref<T>> out;
     for (const auto& object : LiveObjects()) {
         if (auto* t = dynamic_cast<T*>(object.get())) {
-            if (!t->IsDestroyed()) out.push_back(Ref<T>(t));
+            if (!t->IsDestroyed() && !t->InNoScene()) out.push_back(Ref<T>(t));
         }
     }
     return out;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -24,10 +25,13 @@ struct System {
 struct LoopState {
     std::vector<Behaviour*> behaviours;  // creation order; null where one was freed
     size_t freed = 0;
-    std::vector<System> systems;
+    // Copy-on-write: a phase runs the list it started with, and changes made meanwhile
+    // (systems adding or removing systems) replace the list instead of editing it.
+    std::shared_ptr<const std::vector<System>> systems = std::make_shared<const std::vector<System>>();
     int nextSystemId = 1;
     int64_t frameIndex = 0;
     double fixedAccumulator = 0;
+    std::vector<std::function<void()>> resetHooks;
 };
 
 LoopState& L() {
@@ -36,11 +40,9 @@ LoopState& L() {
 }
 
 void RunSystems(LoopPhase phase) {
-    // Systems may add or remove systems; run those present when the phase began.
-    std::vector<System> systems;
-    for (const auto& s : L().systems)
-        if (s.phase == phase) systems.push_back(s);
-    for (const auto& s : systems) s.run();
+    const auto systems = L().systems;  // keeps the list alive while systems change it
+    for (const auto& s : *systems)
+        if (s.phase == phase) s.run();
 }
 
 template <class F>
@@ -128,20 +130,22 @@ void PlayerLoop::Step(float frameSeconds) {
 }
 
 int PlayerLoop::AddSystem(LoopPhase phase, std::function<void()> system, int order) {
-    auto& systems = L().systems;
+    auto systems = *L().systems;
     const int id = L().nextSystemId++;
     System s{id, phase, order, std::move(system)};
     auto at = std::upper_bound(systems.begin(), systems.end(), s, [](const System& a, const System& b) {
         return a.phase != b.phase ? a.phase < b.phase : a.order < b.order;
     });
     systems.insert(at, std::move(s));
+    L().systems = std::make_shared<const std::vector<System>>(std::move(systems));
     return id;
 }
 
 void PlayerLoop::RemoveSystem(int id) {
-    auto& systems = L().systems;
+    auto systems = *L().systems;
     systems.erase(std::remove_if(systems.begin(), systems.end(), [id](const System& s) { return s.id == id; }),
                   systems.end());
+    L().systems = std::make_shared<const std::vector<System>>(std::move(systems));
 }
 
 void PlayerLoop::ForEachLiveBehaviour(const std::function<void(Behaviour&)>& f) {
@@ -165,6 +169,8 @@ void PlayerLoop::SendApplicationQuit() {
     ForEachLiveBehaviour([](Behaviour& b) { b.OnApplicationQuit(); });
 }
 
+void PlayerLoop::AddResetHook(std::function<void()> hook) { L().resetHooks.push_back(std::move(hook)); }
+
 int64_t PlayerLoop::FrameIndex() { return L().frameIndex; }
 
 void PlayerLoop::Reset() {
@@ -180,6 +186,7 @@ void ResetEngine() {
     Lifecycle::CompactBehaviours();
     SceneManager::Reset();
     PlayerLoop::Reset();
+    for (const auto& hook : L().resetHooks) hook();
 }
 
 }  // namespace engine

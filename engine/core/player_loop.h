@@ -39,6 +39,10 @@ public:
     /// Calls `f` on every live behaviour in creation order (behaviours added meanwhile wait).
     static void ForEachLiveBehaviour(const std::function<void(Behaviour&)>& f);
 
+    /// Adds a step that ResetEngine runs after every object is gone (modules reset their
+    /// process-wide settings there).
+    static void AddResetHook(std::function<void()> hook);
+
     /// Frames run since the last reset.
     static int64_t FrameIndex();
     /// Back to the start: no behaviours, no coroutines, time reset (systems stay registered).

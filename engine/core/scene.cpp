@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <list>
 
+#include "engine/core/detail/lifecycle.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 
@@ -101,15 +102,11 @@ void SceneManager::MoveGameObjectToScene(const Ref<GameObject>& goRef, Scene& sc
     if (!go) return;
     if (go->TransformRaw() && go->TransformRaw()->ParentRaw())
         throw ArgumentException("Gameobject is not a root in a scene");
+    const bool wasActive = go->ActiveInHierarchy();
     if (go->_scene) go->_scene->RemoveRoot(go);
-    std::vector<GameObject*> stack{go};
-    while (!stack.empty()) {
-        GameObject* g = stack.back();
-        stack.pop_back();
-        g->_scene = &scene;
-        for (GameObject* child : detail::ChildObjects(*g)) stack.push_back(child);
-    }
+    go->AssignScene(&scene);
     scene.AddRoot(go);
+    if (!wasActive && go->ActiveInHierarchy()) Lifecycle::Activate(*go);
 }
 
 Action<Scene*, LoadSceneMode>& SceneManager::SceneLoaded() { return S().sceneLoaded; }
@@ -119,6 +116,8 @@ void SceneManager::Reset() {
     S().loaded.clear();
     S().active = nullptr;
     S().persistent = nullptr;
+    S().sceneLoaded.Clear();
+    S().sceneUnloaded.Clear();
 }
 
 void Object::DontDestroyOnLoad(const Ref<Object>& object) {

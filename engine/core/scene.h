@@ -53,14 +53,16 @@ public:
     static Scene& PersistentScene();
     static Scene* GetSceneByName(const std::string& name);
     static std::vector<Scene*> LoadedScenes();
-    /// Moves a root object to `scene`.
+    /// Moves a root object to `scene`; an object that comes from no scene wakes there (Awake
+    /// and OnEnable in hierarchy order) when it is active.
     static void MoveGameObjectToScene(const Ref<GameObject>& go, Scene& scene);
 
     /// Raised after a scene became loaded (by the asset layer's scene loading).
     static Action<Scene*, LoadSceneMode>& SceneLoaded();
     static Action<Scene*>& SceneUnloaded();
 
-    /// Forgets every scene (after every object was destroyed; engine reset).
+    /// Forgets every scene and the handlers of the two events (after every object was
+    /// destroyed; engine reset).
     static void Reset();
 };
 

@@ -26,7 +26,7 @@ void Transform::SetParent(const Ref<Transform>& parentRef, bool worldPositionSta
         parent->_children.push_back(this);
         _parent = parent;
         if (go && go->_scene) go->_scene->RemoveRoot(go);
-        if (go && parent->Owner()) go->_scene = parent->Owner()->_scene;
+        if (go && parent->Owner()) go->AssignScene(parent->Owner()->_scene);
     } else if (go && go->_scene) {
         go->_scene->AddRoot(go);
     }

@@ -157,6 +157,8 @@ void RegisterExternal(const char* name, void (*describe)(TypeBuilder<T>&)) {
 
 /// Registers a type's name for look-ups by name.
 void AddNamed(const Type& type);
+/// Registers the C++ class of an engine-object or class type for FindClass.
+void AddClass(const std::type_info& cls, const Type& type);
 /// Queues a type of a registration block, so that look-ups by name find it before first use.
 bool Enlist(const Type& (*get)());
 
@@ -281,6 +283,11 @@ struct TypeAccess {
                 TypeBuilder<T> builder(self);
                 Fields<T>(builder);
             };
+            if constexpr (requires(T& t) { t.OnAfterDeserialize(); }) {
+                type._slot.afterRead = [](void* record) {
+                    static_cast<T*>(record)->OnAfterDeserialize();
+                };
+            }
         } else if (const External* external = FindExternal(typeid(T))) {
             type._name = external->name;
             type._serializable = true;
@@ -370,6 +377,7 @@ struct TypeAccess {
             if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
                 ops.create = [](void* slot) { *static_cast<S*>(slot) = Object::Create<T>(); };
             }
+            AddClass(typeid(T), type);
         } else if constexpr (IsSharedPtr<S>::value) {
             using T = typename IsSharedPtr<S>::Element;
             if constexpr (Reflected<T>) {
@@ -386,6 +394,7 @@ struct TypeAccess {
                 ops.create = [](void* slot) { *static_cast<S*>(slot) = std::make_shared<T>(); };
             }
             ops.object = [](void* slot) -> void* { return static_cast<S*>(slot)->get(); };
+            AddClass(typeid(T), type);
         } else if constexpr (IsArray<S>::value || IsList<S>::value) {
             using E = typename std::conditional_t<IsArray<S>::value, IsArray<S>, IsList<S>>::Element;
             type._element = &TypeOf<E>();

@@ -2,6 +2,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <typeindex>
 #include <unordered_map>
 
 #include "engine/core/errors.h"
@@ -18,6 +19,7 @@ namespace {
 struct Names {
     std::mutex mutex;
     std::map<std::string, const Type*, std::less<>> byName;
+    std::unordered_map<std::type_index, const Type*> byClass;
     std::vector<const Type& (*)()> pending;
 };
 
@@ -70,6 +72,12 @@ void AddNamed(const Type& type) {
     auto& names = NameTable();
     std::lock_guard lock(names.mutex);
     names.byName.emplace(type.Name(), &type);
+}
+
+void AddClass(const std::type_info& cls, const Type& type) {
+    auto& names = NameTable();
+    std::lock_guard lock(names.mutex);
+    names.byClass.emplace(std::type_index(cls), &type);
 }
 
 bool Enlist(const Type& (*get)()) {
@@ -180,7 +188,8 @@ Any Type::CreateInstance() const {
     return _slot.toAny ? _slot.toAny(slot.Get()) : Any();
 }
 
-const Type* Type::Find(std::string_view name) {
+namespace {
+void BuildEnlisted() {
     auto& names = detail::NameTable();
     std::vector<const Type& (*)()> pending;
     {
@@ -188,9 +197,23 @@ const Type* Type::Find(std::string_view name) {
         pending.swap(names.pending);
     }
     for (auto get : pending) get();
+}
+}  // namespace
+
+const Type* Type::Find(std::string_view name) {
+    BuildEnlisted();
+    auto& names = detail::NameTable();
     std::lock_guard lock(names.mutex);
     auto it = names.byName.find(name);
     return it == names.byName.end() ? nullptr : it->second;
+}
+
+const Type* Type::FindClass(const std::type_info& cls) {
+    BuildEnlisted();
+    auto& names = detail::NameTable();
+    std::lock_guard lock(names.mutex);
+    auto it = names.byClass.find(std::type_index(cls));
+    return it == names.byClass.end() ? nullptr : it->second;
 }
 
 Any Type::CreateInstance(std::string_view name) {
@@ -231,7 +254,9 @@ void Type::CloneValue(const void* from, void* to) const {
                 return;
             }
             ops.create(to);
-            CopyFields(source, ops.object(to));
+            void* target = ops.object(to);
+            CopyFields(source, target);
+            if (ops.afterRead) ops.afterRead(target);
             return;
         }
         case TypeKind::Array:

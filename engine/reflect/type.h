@@ -114,9 +114,13 @@ struct SlotOps {
     Any (*toAny)(const void* slot) = nullptr;
     bool (*fromAny)(const Any& value, void* slot) = nullptr;  // false: not a value of the type
     // Records: a fresh instance in the slot (null when the type cannot be created); the record
-    // a slot holds (the pointee for classes, the slot for structs; null when none).
+    // a slot holds (the pointee for classes, the slot for structs, the object for engine
+    // objects; null when none).
     void (*create)(void* slot) = nullptr;
     void* (*object)(void* slot) = nullptr;
+    // Records and engine objects whose class has `void OnAfterDeserialize()`: calls it on the
+    // record (as `object` gives it) once its stored fields have been read or copied into it.
+    void (*afterRead)(void* record) = nullptr;
     // Enumerations.
     int64_t (*getInteger)(const void* slot) = nullptr;
     void (*setInteger)(void* slot, int64_t value) = nullptr;
@@ -217,10 +221,14 @@ public:
     static const Type* Find(std::string_view name);
     /// CreateInstance of the type registered under `name`; ArgumentException when none is.
     static Any CreateInstance(std::string_view name);
+    /// The registered engine-object or class type whose C++ class is exactly `cls` (the
+    /// run-time class of an object), or null. Known as Find says.
+    static const Type* FindClass(const std::type_info& cls);
 
     /// Copies every stored field of record `from` into record `to` (both of this type),
     /// deeply: nested records and containers are copied by their declared types, as a store
-    /// and a load would; engine objects stay the same references.
+    /// and a load would; engine objects stay the same references. Nested records copied whole
+    /// get their OnAfterDeserialize (the caller runs the one of `to` when it wants it).
     void CopyFields(const void* from, void* to) const;
     /// A deep copy of the value in slot `from` into slot `to` (see CopyFields).
     void CloneValue(const void* from, void* to) const;

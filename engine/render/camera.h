@@ -10,6 +10,7 @@
 #include "engine/math/matrix4x4.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector.h"
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
@@ -89,6 +90,10 @@ private:
     int32_t _cullingMask = -1;
     float _aspect = 0.0f;
     Rect _rect{0, 0, 1, 1};
+
+    REFLECT_DERIVED(Camera, Behaviour, SERIALIZED(_fieldOfView), SERIALIZED(_orthographic),
+                    SERIALIZED(_orthographicSize), SERIALIZED(_near), SERIALIZED(_far), SERIALIZED(_depth),
+                    SERIALIZED(_cullingMask))
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #pragma once
 #include "engine/core/component.h"
 #include "engine/render/mesh.h"
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
@@ -13,6 +14,8 @@ public:
 
 private:
     Ref<engine::Mesh> _mesh;
+
+    REFLECT_DERIVED(MeshFilter, Component, SERIALIZED(_mesh))
 };
 
 }  // namespace engine

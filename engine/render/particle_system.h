@@ -10,6 +10,7 @@
 
 #include "engine/core/component.h"
 #include "engine/math/color.h"
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
@@ -40,11 +41,16 @@ public:
         /// Particles beyond this count are not emitted.
         int32_t maxParticles = 1000;
         bool useUnscaledTime = false;
+
+        REFLECT_STRUCT(MainModule, duration, loop, startDelay, startLifetime, startSpeed, startSize,
+                       startColor, simulationSpeed, playOnAwake, maxParticles, useUnscaledTime)
     };
     struct EmissionModule {
         bool enabled = true;
         /// Particles per second while the system emits.
         float rateOverTime = 10.0f;
+
+        REFLECT_STRUCT(EmissionModule, enabled, rateOverTime)
     };
 
     ParticleSystem();
@@ -108,6 +114,8 @@ private:
     float _time = 0.0f;
     float _delayLeft = 0.0f;
     float _emissionDue = 0.0f;  // the fraction of a particle owed by the emission rate
+
+    REFLECT_DERIVED(ParticleSystem, Component, SERIALIZED(_main), SERIALIZED(_emission))
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/math/vector.h"
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
@@ -51,6 +52,9 @@ private:
     float _time = 5.0f;
     float _minVertexDistance = 0.1f;
     bool _emitting = true;
+
+    REFLECT_DERIVED(TrailRenderer, Component, SERIALIZED(_time), SERIALIZED(_minVertexDistance),
+                    SERIALIZED(_emitting))
 };
 
 }  // namespace engine

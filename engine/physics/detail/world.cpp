@@ -1,4 +1,5 @@
 #include "engine/physics/detail/world.h"
+#include "engine/physics/physics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,6 +199,7 @@ PhysicsWorld::PhysicsWorld() {
     gCalculateCombinedRestitutionCallback = CombineRestitution;
     PlayerLoop::AddSystem(LoopPhase::FixedPhysics3D, [] { Get().Step(Time::FixedDeltaTime()); });
     PlayerLoop::AddSystem(LoopPhase::FixedCallbacks, [] { Get().Dispatch(); }, 0);
+    PlayerLoop::AddResetHook([] { Physics::ResetSettings(); });
 }
 
 void PhysicsWorld::EnsureBullet() {

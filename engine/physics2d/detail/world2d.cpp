@@ -1,4 +1,5 @@
 #include "engine/physics2d/detail/world2d.h"
+#include "engine/physics2d/physics2d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +113,7 @@ Physics2DWorld& Physics2DWorld::Get() {
 Physics2DWorld::Physics2DWorld() {
     PlayerLoop::AddSystem(LoopPhase::FixedPhysics2D, [] { Get().Step(Time::FixedDeltaTime()); });
     PlayerLoop::AddSystem(LoopPhase::FixedCallbacks, [] { Get().Dispatch(); }, 10);
+    PlayerLoop::AddResetHook([] { Physics2D::ResetSettings(); });
 }
 
 bool Physics2DWorld::ShouldCollide(b2Fixture* a, b2Fixture* b) {

@@ -157,3 +157,36 @@ TEST(ApplicationEvents, ReachLiveBehaviours) {
     engine::PlayerLoop::SendApplicationPause(true);
     EXPECT_EQ(j.Take(), (Lines{"a:Pause"}));
 }
+
+TEST(Lifecycle, ObjectsOutsideScenesSleepUntilTheyArePlacedInOne) {
+    Journal j;
+    engine::TestWorld world;
+    auto root = GameObject::CreateOutsideScenes("root");
+    auto child = GameObject::CreateOutsideScenes("child");
+    child->GetTransform()->SetParent(root->GetTransform());
+    AddRecorder(root, j, "root");
+    AddRecorder(child, j, "child");
+    world.Step();
+    EXPECT_TRUE(j.Take().empty()) << "nothing outside a scene wakes or ticks";
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_TRUE(child->InNoScene());
+    EXPECT_TRUE(engine::Object::FindObjectsOfType<Recorder>().empty());
+    EXPECT_FALSE(GameObject::Find("root"));
+
+    // Parented under a scene object, the whole subtree joins that scene and wakes in order.
+    auto holder = GameObject::Create("holder");
+    root->GetTransform()->SetParent(holder->GetTransform(), false);
+    EXPECT_EQ(j.Take(), (Lines{"root:Awake", "root:OnEnable", "child:Awake", "child:OnEnable"}));
+    EXPECT_EQ(child->GetScene(), holder->GetScene());
+    EXPECT_EQ(engine::Object::FindObjectsOfType<Recorder>().size(), 2u);
+
+    auto other = GameObject::CreateOutsideScenes("other");
+    AddRecorder(other, j, "other");
+    engine::SceneManager::MoveGameObjectToScene(other, engine::SceneManager::GetActiveScene());
+    EXPECT_EQ(j.Take(), (Lines{"other:Awake", "other:OnEnable"}));
+
+    auto loose = engine::Object::Create<Recorder>();
+    holder->AttachComponent(loose);
+    EXPECT_TRUE(loose->IsAwake());
+    EXPECT_THROW(other->AttachComponent(loose), engine::ArgumentException);
+}

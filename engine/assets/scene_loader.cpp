@@ -1,0 +1,182 @@
+#include "engine/assets/scene_loader.h"
+
+#include <unordered_map>
+
+#include "engine/assets/asset_database.h"
+#include "engine/assets/instantiate.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+std::string& ListKey() {
+    static std::string key = "SceneList";
+    return key;
+}
+
+std::string Stem(const std::string& key) {
+    const size_t slash = key.rfind('/');
+    return slash == std::string::npos ? key : key.substr(slash + 1);
+}
+
+Ref<SceneList> TheList() {
+    if (!AssetDatabase::Exists(ListKey())) return {};
+    return AssetDatabase::Load<SceneList>(ListKey());
+}
+
+struct Target {
+    std::string key;
+    std::string name;
+    int32_t buildIndex = -1;
+};
+
+Target Find(const std::string& name) {
+    Target target;
+    const Ref<SceneList> list = TheList();
+    if (list) {
+        for (int32_t i = 0; i < list->scenes.Count(); ++i) {
+            const std::string& key = list->scenes[i];
+            if (key == name || Stem(key) == name) {
+                target = {key, Stem(key), i};
+                break;
+            }
+        }
+    }
+    if (target.key.empty()) {
+        bool exists = false;
+        try {
+            exists = AssetDatabase::Exists(name);
+        } catch (const ArgumentException&) {
+            exists = false;
+        }
+        if (!exists)
+            throw ArgumentException("Scene '" + name +
+                                    "' is neither in the scene list nor a content file.");
+        target = {name, Stem(name), -1};
+    }
+    return target;
+}
+
+Ref<SceneAsset> Read(const Target& target) {
+    const Ref<Object> asset = AssetDatabase::Load(target.key);
+    Ref<SceneAsset> scene = asset.As<SceneAsset>();
+    if (!scene) throw ArgumentException("The asset \"" + target.key + "\" is not a scene.");
+    return scene;
+}
+
+Scene& Activate(const Target& target, const Ref<SceneAsset>& asset, LoadSceneMode mode) {
+    // Copy first, so that a fault leaves every loaded scene as it was.
+    std::vector<GameObject*> sources;
+    for (const auto& root : asset->Roots())
+        if (root) sources.push_back(root.Get());
+    std::unordered_map<const Object*, Object*> map;
+    std::vector<Ref<GameObject>> copies = detail::CloneTrees(sources, map);
+    if (mode == LoadSceneMode::Single) {
+        Scene* persistent = &SceneManager::PersistentScene();
+        for (Scene* s : SceneManager::LoadedScenes())
+            if (s != persistent) SceneManager::UnloadScene(*s);
+    }
+    Scene& scene = SceneManager::CreateScene(target.name, target.buildIndex);
+    if (mode == LoadSceneMode::Single) SceneManager::SetActiveScene(scene);
+    for (const auto& copy : copies)
+        if (copy) detail::PlaceClone(copy, {}, &scene);
+    SceneManager::SceneLoaded().Invoke(&scene, mode);
+    return scene;
+}
+
+std::shared_ptr<AsyncOperation> StartAsync(const Target& target, LoadSceneMode mode) {
+    auto op = std::make_shared<AsyncOperation>();
+    auto asset = std::make_shared<Ref<SceneAsset>>();
+    auto failed = std::make_shared<bool>(false);
+    detail::Schedule([op, asset, failed, target, mode] {
+        if (*failed) return true;
+        if (!*asset) {
+            try {
+                *asset = Read(target);
+            } catch (const std::exception& error) {
+                Debug::LogError(error.what());
+                *failed = true;
+                op->Complete();
+                return true;
+            }
+            op->SetProgress(0.9f);
+        }
+        if (!op->AllowSceneActivation()) return false;
+        try {
+            Activate(target, *asset, mode);
+        } catch (const std::exception& error) {
+            Debug::LogError(error.what());
+        }
+        op->Complete();
+        return true;
+    });
+    return op;
+}
+
+}  // namespace
+
+void SceneAsset::OnObjectDestroy() {
+    for (auto& root : _roots) Object::DestroyImmediate(root);
+    _roots.clear();
+}
+
+const std::string& SceneLoader::SceneListKey() { return ListKey(); }
+void SceneLoader::SetSceneListKey(const std::string& key) { ListKey() = key; }
+
+int32_t SceneLoader::SceneCountInBuildSettings() {
+    const Ref<SceneList> list = TheList();
+    return list ? list->scenes.Count() : 0;
+}
+
+int32_t SceneLoader::GetBuildIndex(const std::string& name) {
+    const Ref<SceneList> list = TheList();
+    if (!list) return -1;
+    for (int32_t i = 0; i < list->scenes.Count(); ++i)
+        if (list->scenes[i] == name || Stem(list->scenes[i]) == name) return i;
+    return -1;
+}
+
+std::string SceneLoader::KeyOfBuildIndex(int32_t buildIndex) {
+    const Ref<SceneList> list = TheList();
+    if (!list || buildIndex < 0 || buildIndex >= list->scenes.Count())
+        ThrowArgumentOutOfRange("buildIndex");
+    return list->scenes[buildIndex];
+}
+
+Scene& SceneLoader::LoadScene(const std::string& name, LoadSceneMode mode) {
+    const Target target = Find(name);
+    return Activate(target, Read(target), mode);
+}
+
+Scene& SceneLoader::LoadScene(int32_t buildIndex, LoadSceneMode mode) {
+    return LoadScene(KeyOfBuildIndex(buildIndex), mode);
+}
+
+std::shared_ptr<AsyncOperation> SceneLoader::LoadSceneAsync(const std::string& name,
+                                                            LoadSceneMode mode) {
+    return StartAsync(Find(name), mode);
+}
+
+std::shared_ptr<AsyncOperation> SceneLoader::LoadSceneAsync(int32_t buildIndex,
+                                                            LoadSceneMode mode) {
+    return LoadSceneAsync(KeyOfBuildIndex(buildIndex), mode);
+}
+
+std::shared_ptr<AsyncOperation> SceneLoader::UnloadSceneAsync(Scene& scene) {
+    auto op = std::make_shared<AsyncOperation>();
+    const int32_t handle = scene.Handle();
+    detail::Schedule([op, handle] {
+        for (Scene* s : SceneManager::LoadedScenes()) {
+            if (s->Handle() == handle) {
+                SceneManager::UnloadScene(*s);
+                break;
+            }
+        }
+        op->Complete();
+        return true;
+    });
+    return op;
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+// Pool<T>: a template component that is hidden once and instantiated on demand. BasicPool<T>: a
+// stack of plain reusable objects.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/assets/instantiate.h"
+#include "engine/core/errors.h"
+#include "engine/reflect/reflect.h"
+
+template <class T>
+class Pool {
+public:
+    /// The template (set in content).
+    engine::Ref<T> referenceObject;
+
+    /// Once: makes the stack and hides the template's object. Later calls do nothing.
+    void Init() {
+        if (_objects) return;
+        _objects = std::make_unique<std::vector<engine::Ref<T>>>();
+        referenceObject->GetGameObject()->SetActive(false);
+    }
+
+    /// The top instance of the stack re-parented under `parent` (local pose kept), or a new
+    /// instance made under `parent`; activated. NullReferenceException before Init.
+    engine::Ref<T> New(const engine::Ref<engine::Transform>& parent) {
+        if (!_objects) engine::ThrowNullReference();
+        engine::Ref<T> instance;
+        if (_objects->empty()) {
+            instance = engine::Instantiate(referenceObject, parent, false);
+            instance->GetGameObject()->SetActive(true);
+        } else {
+            instance = _objects->back();
+            _objects->pop_back();
+            instance->GetGameObject()->SetActive(true);
+            instance->GetTransform()->SetParent(parent, false);
+        }
+        return instance;
+    }
+
+    /// The instances waiting in the stack.
+    size_t WaitingCount() const { return _objects ? _objects->size() : 0; }
+
+private:
+    std::unique_ptr<std::vector<engine::Ref<T>>> _objects;
+
+    REFLECT(Pool, referenceObject)
+};
+
+template <class T>
+class BasicPool {
+public:
+    std::vector<std::shared_ptr<T>> stack;
+
+    /// The last object released, or a new T when the stack is empty.
+    std::shared_ptr<T> Get() {
+        if (stack.empty()) return std::make_shared<T>();
+        std::shared_ptr<T> t = std::move(stack.back());
+        stack.pop_back();
+        return t;
+    }
+    /// Keeps `t` for a later Get, as it is.
+    void Release(std::shared_ptr<T> t) { stack.push_back(std::move(t)); }
+};

@@ -1,0 +1,23 @@
+#include "probe.h"
+
+#include "engine/assets/asset_database.h"
+
+namespace testing_support {
+
+std::vector<std::string>& Journal() {
+    static std::vector<std::string> journal;
+    return journal;
+}
+
+AssetWorld::AssetWorld() {
+    engine::AssetDatabase::SetContentRoot(ASSET_FIXTURES);
+    Journal().clear();
+}
+
+AssetWorld::~AssetWorld() { Journal().clear(); }
+
+std::string FixturePath(const std::string& relative) {
+    return std::string(ASSET_FIXTURES) + "/" + relative;
+}
+
+}  // namespace testing_support
