@@ -53,7 +53,8 @@ engine::Ref<Level> MakeLevel(int32_t records) {
     return level;
 }
 
-// One iteration: a new player reads every record, starts every component and is destroyed.
+// One iteration: a new player loads the level (every record read and loaded), and the frame
+// that follows starts every component; the player is destroyed outside the timing.
 void BM_LoadAndStartLevel(benchmark::State& state) {
     engine::TestWorld world;
     const auto records = static_cast<int32_t>(state.range(0));
@@ -63,10 +64,10 @@ void BM_LoadAndStartLevel(benchmark::State& state) {
         const std::size_t before = alloc_counter::AllocationCount();
         engine::Ref<LevelPlayer> player =
             engine::GameObject::Create("player")->AddComponent<LevelPlayer>();
-        player->level = level;
-        player->RootComponents = player->LoadComponents(nullptr, level);
-        player->StartGame();
-        benchmark::DoNotOptimize(player->AllComponents().Count());
+        player->LoadLevel(level, nullptr, true, nullptr);
+        world.Step();
+        if (player->AllComponents().Count() != records)
+            state.SkipWithError("the level did not start");
         allocations += alloc_counter::AllocationCount() - before;
         state.PauseTiming();
         player->DestroyLevel();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "engine/assets/asset_reference.h"
 #include "engine/core/any.h"
 #include "engine/core/dictionary.h"
 #include "engine/core/object.h"
@@ -110,6 +111,15 @@ public:
     virtual ~IRotationOwner() = default;
     virtual engine::Quaternion Rotation() const = 0;
     virtual void SetRotation(const engine::Quaternion& rotation) = 0;
+};
+
+/// A component whose assets load with the level and are released when it ends.
+class IResourceOwner {
+public:
+    virtual ~IResourceOwner() = default;
+    virtual int32_t ResourceCount() const = 0;
+    /// The reference of resource `index` (0 to ResourceCount() - 1).
+    virtual engine::AssetReference& GetResource(int32_t index) = 0;
 };
 
 /// A behaviour on an object template that the placing component starts with its own start

@@ -1,50 +1,54 @@
-// Reads levels and pieces authored as JSON into their stored form. A piece is a JSON object of
-// its stored fields; its "_components" member maps each component key (decimal text) to the
-// component's record, written as the "definition" class name beside the fields of that
-// definition's data class:
+// Levels and pieces authored as content JSON, read into their stored form. A piece file is its
+// stored fields ("$type": "Piece" or "Level"), with "_components" (or "components") mapping
+// each component key, as decimal text, to the component's record: the "definition" class name
+// beside the fields of that definition's data class.
 //
 //     {
-//       "_components": {
+//       "$type": "Level",
+//       "gameSetup": {"$ref": "setups/house"},
+//       "components": {
 //         "0": {"definition": "PrefabSpawnerComponent", "position": [4, 0, 0],
 //               "res": {"$ref": "templates/crate"}},
+//         "1": {"definition": "PrefabSpawnerComponent", "parent": 0,
+//               "res": {"$ref": "templates/lamp"}},
 //         "3": {"definition": "PieceComponent", "piece": {"$ref": "pieces/room"},
-//               "_connections": [{"output": 2, "input": 0, "target": 0}]}
-//       },
-//       "_connections": [],
-//       "_gameSetup": {"$ref": "setups/house"}
+//               "connections": [{"output": 2, "input": 3, "target": 1}]}
+//       }
 //     }
 //
-// Each record is written into the tagged binary format (bytes and engine-object table), so
-// that the level player reads exactly what a stored level holds. Values follow the rules of
-// JsonValueReader; every failure is a FormatException naming the piece, the key and the place.
+// Values take the content forms of the asset layer (engine/assets/content_json.h); in level
+// data an element reference may also be written as its key (5) and a link table as its array
+// of links. Each record is written into the tagged binary format (bytes and engine-object
+// table), so that the level player reads exactly what a stored level holds. Every fault is a
+// FormatException naming the file, the key and the place.
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/assets/content_json.h"
+#include "engine/core/json_reader.h"
 #include "engine/core/object.h"
-#include "level/runtime/json_value_reader.h"
-#include "level/runtime/level.h"
+#include "engine/reflect/type.h"
+#include "level/runtime/piece.h"
 
 class LevelImporter {
 public:
     /// Component keys run from 0 to this bound.
     static constexpr int32_t kMaxComponentKey = (1 << 20) - 1;
 
-    /// A new level named `name` read from `json`; members listed in `skipped` are left alone.
-    static engine::Ref<Level> ReadLevel(const nlohmann::json& json, const std::string& name,
-                                        const JsonValueReader::Resolver& resolver,
-                                        std::initializer_list<std::string_view> skipped = {});
-    /// A new piece named `name` read from `json`.
-    static engine::Ref<Piece> ReadPiece(const nlohmann::json& json, const std::string& name,
-                                        const JsonValueReader::Resolver& resolver,
-                                        std::initializer_list<std::string_view> skipped = {});
-    /// Fills `piece`, an object of `type` (Piece, Level or a class derived from them), from the
-    /// JSON object `json`, which error messages call `path`.
-    static void Read(const nlohmann::json& json, const std::string& path, const engine::Type& type,
-                     Piece& piece, const JsonValueReader::Resolver& resolver,
-                     std::initializer_list<std::string_view> skipped = {});
-
-    /// Makes JSON readers read component maps in the form above; done by every call above.
+    /// Makes the asset database read files of "$type" "Piece" and "Level" in the form above,
+    /// and the level runtime's component types known by name.
     static void Register();
+    /// Makes the asset database read files whose "$type" is the name of `type` (a class
+    /// derived from Piece) in the form above.
+    static void RegisterKind(const engine::Type& type);
+
+    /// A new asset of `type` (Piece or a class derived from it) read from `json`, named after
+    /// the last part of `key`.
+    static engine::Ref<Piece> Read(const engine::JsonReader& json, const std::string& key,
+                                   const engine::Type& type, engine::ContentResolver& resolver);
+    /// The component map written as `json` (an object keyed by component key).
+    static std::shared_ptr<Piece::LevelComponentMap> ReadComponents(
+        const engine::JsonReader& json, engine::ContentResolver& resolver);
 };

@@ -10,37 +10,22 @@
 #include "engine/math/matrix4x4.h"
 #include "engine/physics2d/rigidbody2d.h"
 #include "foundation/containers/exposed_list.h"
+#include "foundation/pools/pool.h"
 #include "foundation/relays/engine_extensions.h"
+#include "level/runtime/async_operation_group.h"
 #include "level/runtime/base_component.h"
 #include "level/runtime/level.h"
 
 namespace {
 
 // Lists of started flags, reused across starts (a start inside a start takes its own).
-class StartedFlagsPool {
-public:
-    ExposedList<bool>* Get() {
-        if (_stack.empty()) return new ExposedList<bool>();
-        ExposedList<bool>* list = _stack.back().release();
-        _stack.pop_back();
-        return list;
-    }
-    void Release(ExposedList<bool>* list) { _stack.emplace_back(list); }
-
-private:
-    std::vector<std::unique_ptr<ExposedList<bool>>> _stack;
-};
-
-StartedFlagsPool& s_startedIndexesPool() {
-    static StartedFlagsPool pool;
-    return pool;
-}
+BasicPool<ExposedList<bool>> s_startedIndexesPool;
 
 }  // namespace
 
 struct LevelPlayer::StartParams {
     BaseComponent::InitArgs initArgs;
-    ExposedList<bool>* starteds = nullptr;
+    std::shared_ptr<ExposedList<bool>> starteds;
     engine::Matrix4x4 matrix;
     engine::Quaternion rotation;
 };
@@ -66,6 +51,66 @@ void LevelPlayer::Awake() {
     _routineManager = std::make_unique<::RoutineManager>();
     _fixedRoutineManager = std::make_unique<::RoutineManager>();
     ResetData();
+    if (level) LoadLevel(level, nullptr, true, nullptr);
+}
+
+bool LevelPlayer::LoadLevel(const engine::Ref<Level>& level, const std::shared_ptr<Args>& args,
+                            bool startGame, OnLoad onLoad) {
+    if (!level) engine::ThrowNullReference();
+    if (!_loadingModule->IsIdle()) return false;
+    this->level = level;
+    _session = s_nextSession++;
+    if (_extras) _extras->Clear();
+    if (args)
+        for (const auto& entry : *args) SetExtra(entry.key, entry.value);
+    if (startGame)
+        onLoad += OnLoad::Handler::Bind(_loadingModule.get(), &LoadingModule::StartLevel);
+    return _loadingModule->StartLoading(level, *this, std::move(onLoad));
+}
+
+bool LevelPlayer::LoadingModule::StartLoading(const engine::Ref<Level>& level, LevelPlayer& player,
+                                              OnLoad onLoad) {
+    if (!IsIdle()) return false;
+    _player = engine::Ref<LevelPlayer>(&player);
+    const std::shared_ptr<AsyncOperationGroup> group = AsyncOperationGroup::New();
+    _loadingOperation = group;
+    try {
+        level->LoadReferences(group);
+        player.RootComponents = player.LoadComponents(group, level);
+    } catch (const std::exception& error) {
+        player.RootComponents = nullptr;
+        engine::Debug::LogError("Level \"" + level->Name() +
+                                "\" cannot be loaded: " + error.what());
+        group->Fail(std::current_exception());
+    }
+    _onLoad = std::move(onLoad);
+    group->AddCompleted(
+        AsyncOperationGroup::Completed::Handler::Bind(this, &LoadingModule::PreLoaded));
+    group->Start();
+    return true;
+}
+
+void LevelPlayer::LoadingModule::PreLoaded(std::shared_ptr<AsyncOperationGroup> group) {
+    if (!_player) return;
+    // The rest runs in a frame tick of the player, never inside the asset layer's callback.
+    _player->RoutineManager().DoAction(
+        ::RoutineManager::RoutineFinish::Bind(this, &LoadingModule::Loaded), 0.0f);
+}
+
+void LevelPlayer::LoadingModule::Loaded(bool complete, engine::Any data) {
+    if (!complete || !_loadingOperation) return;
+    const engine::AsyncOperationStatus status = _loadingOperation->Status();
+    _loadingOperation = nullptr;
+    _levelLoadStatus = status;
+    const engine::Ref<LevelPlayer> player = _player;
+    _player = nullptr;
+    const OnLoad onLoad = std::move(_onLoad);
+    onLoad.Invoke(status == engine::AsyncOperationStatus::Succeeded ? player
+                                                                    : engine::Ref<LevelPlayer>());
+}
+
+void LevelPlayer::LoadingModule::StartLevel(engine::Ref<LevelPlayer> player) {
+    if (_levelLoadStatus == engine::AsyncOperationStatus::Succeeded && player) player->StartGame();
 }
 
 void LevelPlayer::Update() {
@@ -92,7 +137,13 @@ void LevelPlayer::StartGame() {
 void LevelPlayer::DestroyLevel() {
     if (_levelStarted) {
         _levelStarted = false;
-        for (int32_t i = 0; i < _components.Count(); ++i) _components[i]->End();
+        for (int32_t i = 0; i < _components.Count(); ++i) {
+            const std::shared_ptr<BaseComponent> component = _components[i];
+            component->End();
+            if (auto* owner = dynamic_cast<IResourceOwner*>(component.get()))
+                for (int32_t r = 0; r < owner->ResourceCount(); ++r)
+                    owner->GetResource(r).ReleaseAsset();
+        }
     }
     if (engine::GameObject* owner = Owner())
         engine::Object::Destroy(engine::Ref<engine::Object>(owner));
@@ -186,6 +237,12 @@ std::shared_ptr<LevelPlayer::ComponentMap> LevelPlayer::LoadComponents(
         }
         components->Add(key, component);
         component->Load(loadArgs);
+        if (auto* owner = dynamic_cast<IResourceOwner*>(component.get())) {
+            for (int32_t r = 0; r < owner->ResourceCount(); ++r) {
+                if (!operationGroup) engine::ThrowNullReference();
+                operationGroup->Add(owner->GetResource(r).LoadAssetAsync());
+            }
+        }
     }
     return components;
 }
@@ -200,7 +257,7 @@ void LevelPlayer::InitComponents(const Piece& root, const engine::Vector3& offse
     params.initArgs.components = rootComponents;
     params.initArgs.parentTr = GetTransform();
     params.initArgs.player = engine::Ref<LevelPlayer>(this);
-    params.starteds = s_startedIndexesPool().Get();
+    params.starteds = s_startedIndexesPool.Get();
     params.starteds->SetCountFast(map->Capacity());
     for (bool& flag : *params.starteds) flag = false;
     params.matrix = engine::Matrix4x4::TRS(offset, rotation, engine::Vector3::One);
@@ -209,10 +266,10 @@ void LevelPlayer::InitComponents(const Piece& root, const engine::Vector3& offse
         for (auto keys = map->GetKeyEnumerator(); keys.MoveNext();)
             StartElement(params, keys.Current());
     } catch (...) {
-        s_startedIndexesPool().Release(params.starteds);
+        s_startedIndexesPool.Release(std::move(params.starteds));
         throw;
     }
-    s_startedIndexesPool().Release(params.starteds);
+    s_startedIndexesPool.Release(std::move(params.starteds));
 }
 
 void LevelPlayer::StartElement(StartParams& params, int32_t key) {
@@ -276,7 +333,7 @@ size_t LevelPlayer::ExtraHash::operator()(const engine::Any& key) const {
 }
 
 void LevelPlayer::SetExtra(const engine::Any& key, engine::Any extra) {
-    if (!_extras) _extras = std::make_unique<Extras>();
+    if (!_extras) _extras = std::make_unique<Args>();
     (*_extras)[key] = std::move(extra);
 }
 

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/assets/async_operation.h"
 #include "engine/core/any.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/delegate.h"
@@ -68,6 +69,50 @@ public:
 
     using ComponentMap = engine::Dictionary<int32_t, std::shared_ptr<BaseComponent>>;
 
+    /// Keys of the extras registry: strings by their text, type pointers by identity, other
+    /// values by their equality.
+    struct ExtraHash {
+        size_t operator()(const engine::Any& key) const;
+    };
+    struct ExtraEqual {
+        bool operator()(const engine::Any& a, const engine::Any& b) const { return a.Equals(b); }
+    };
+    /// Objects for the extras registry, by key (what a caller hands a level it loads).
+    using Args = engine::Dictionary<engine::Any, engine::Any, ExtraHash, ExtraEqual>;
+    using OnLoad = engine::Action<engine::Ref<LevelPlayer>>;
+
+    /// The one load of a player: the loading group and what follows its completion.
+    class LoadingModule {
+    public:
+        /// Starts loading `level` for `player`: makes the loading group, adds the level's own
+        /// loads and the components' loads to it, and calls `onLoad` (with the player on
+        /// success, none otherwise) in the player's frame tick after the group completed. A
+        /// record that cannot be read fails the load (the error is logged). False when this
+        /// module has loaded before.
+        bool StartLoading(const engine::Ref<Level>& level, LevelPlayer& player, OnLoad onLoad);
+        /// Starts the game of `player` when the load succeeded.
+        void StartLevel(engine::Ref<LevelPlayer> player);
+        /// Whether no load was ever started.
+        bool IsIdle() const {
+            return _levelLoadStatus == engine::AsyncOperationStatus::None && !_loadingOperation;
+        }
+        /// None until the load ended, then Succeeded or Failed.
+        engine::AsyncOperationStatus LevelLoadStatus() const { return _levelLoadStatus; }
+        /// The group of the running load; none when idle or done.
+        const std::shared_ptr<AsyncOperationGroup>& LoadingOperation() const {
+            return _loadingOperation;
+        }
+
+    private:
+        void PreLoaded(std::shared_ptr<AsyncOperationGroup> group);
+        void Loaded(bool complete, engine::Any data);
+
+        std::shared_ptr<AsyncOperationGroup> _loadingOperation;
+        engine::AsyncOperationStatus _levelLoadStatus = engine::AsyncOperationStatus::None;
+        engine::Ref<LevelPlayer> _player;
+        OnLoad _onLoad;
+    };
+
     /// The level to play; a player created with it set loads it by itself.
     engine::Ref<Level> level;
     /// The level's top piece by key, filled while loading.
@@ -77,6 +122,14 @@ public:
 
     LevelPlayer();
     ~LevelPlayer() override;
+
+    /// Binds `level`, gives this load the next load number, empties the extras and stores
+    /// `args` in them, and starts loading (see LoadingModule::StartLoading); with `startGame`
+    /// the game starts after `onLoad` ran. False, and nothing changes, when this player has
+    /// loaded before: a player plays one level once.
+    bool LoadLevel(const engine::Ref<Level>& level, const std::shared_ptr<Args>& args,
+                   bool startGame, OnLoad onLoad);
+    const LoadingModule& Loading() const { return *_loadingModule; }
 
     /// Starts every component of the bound level (see InitComponents); raises the first error a
     /// component's Start raised, after logging it.
@@ -122,7 +175,7 @@ public:
         t = T{};
         if (!_extras) return false;
         for (const auto& entry : *_extras)
-            if (entry.value.TryGet(t)) return true;
+            if (!entry.value.IsNone() && entry.value.TryGet(t)) return true;
         t = T{};
         return false;
     }
@@ -173,13 +226,6 @@ public:
 
 private:
     struct StartParams;
-    struct ExtraHash {
-        size_t operator()(const engine::Any& key) const;
-    };
-    struct ExtraEqual {
-        bool operator()(const engine::Any& a, const engine::Any& b) const { return a.Equals(b); }
-    };
-    using Extras = engine::Dictionary<engine::Any, engine::Any, ExtraHash, ExtraEqual>;
 
     void StartElement(StartParams& params, int32_t key);
     /// Makes the "physics" node; raises when it exists.
@@ -202,13 +248,16 @@ private:
     engine::List<std::shared_ptr<BaseComponent>> _components;
     std::shared_ptr<LevelStateManager> _levelStateManager;
     bool _levelStarted = false;
-    std::unique_ptr<Extras> _extras;
+    std::unique_ptr<Args> _extras;
     uint32_t _session = 0;
     engine::Ref<BaseGameContext> _gameContext;
     std::unique_ptr<::ActionManager> _actionManager;
     std::unique_ptr<::ActionManager> _fixedActionManager;
     std::unique_ptr<::RoutineManager> _routineManager;
     std::unique_ptr<::RoutineManager> _fixedRoutineManager;
+    std::unique_ptr<LoadingModule> _loadingModule = std::make_unique<LoadingModule>();
+
+    static inline uint32_t s_nextSession = 1;
 
     REFLECT_DERIVED(LevelPlayer, engine::Behaviour, level, SERIALIZED(_decorationRoot))
 };

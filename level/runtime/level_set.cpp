@@ -57,7 +57,7 @@ BaseLevelSet::Map& BaseLevelSet::Levels() const {
     return *_levels;
 }
 
-std::shared_ptr<ALevelSet::AddressableLevel> BaseLevelSet::operator[](ID id) const {
+const ALevelSet::AddressableLevel& BaseLevelSet::operator[](ID id) const {
     return Levels()[id.Value()];
 }
 
@@ -132,8 +132,7 @@ bool BaseLevelSet::TryGetLinearIndex(ID id, int32_t& index) const {
         index = -1;
         return false;
     }
-    const auto& value = levels.array[found].value;
-    index = value ? value->LinearId : 0;
+    index = levels.array[found].value.LinearId;
     return true;
 }
 
@@ -149,7 +148,7 @@ void BaseLevelSet::OnAfterDeserialize() {
     _levels = pairs.IsNull() ? std::make_shared<Map>() : std::make_shared<Map>(std::move(pairs));
     int32_t linear = 0;
     for (int32_t i = 0; i < _levels->Count(); ++i)
-        if (IsValid(_levels->array[i])) _levels->array[i].value->LinearId = linear++;
+        if (IsValid(_levels->array[i])) _levels->array[i].value.LinearId = linear++;
 }
 
 void BaseLevelSet::OnBeforeSerialize() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/asset_reference.h"
 #include "engine/core/any.h"
 #include "engine/core/array.h"
 #include "engine/core/errors.h"
@@ -16,6 +17,7 @@
 #include "engine/reflect/reflect.h"
 #include "foundation/containers/exposed_sorted_list.h"
 #include "foundation/serialization/binary_object_data.h"
+#include "level/runtime/level.h"
 
 class ALevelSet : public engine::Object {
 public:
@@ -64,20 +66,17 @@ public:
     };
 
     /// A reference to one level asset, with its position among the valid entries of its
-    /// catalogue.
-    class AddressableLevel {
-    public:
-        std::string m_AssetGUID;
-        std::string m_SubObjectName;
-        std::string m_SubObjectType;
+    /// catalogue. An entry whose reference names no asset is a hole that every walk skips.
+    struct AddressableLevel : engine::AssetReferenceTyped<::Level> {
+        AddressableLevel() = default;
+        explicit AddressableLevel(std::string key)
+            : engine::AssetReferenceTyped<::Level>(std::move(key)) {}
+
         /// Set when the catalogue is read; not stored.
         int32_t LinearId = 0;
 
-        /// True when the reference names an asset.
-        bool RuntimeKeyIsValid() const { return !m_AssetGUID.empty(); }
-
-        REFLECT(ALevelSet::AddressableLevel, m_AssetGUID, m_SubObjectName, m_SubObjectType,
-                NONSERIALIZED(LinearId))
+        REFLECT_STRUCT(ALevelSet::AddressableLevel, SERIALIZED_PROTECTED(_assetKey),
+                       NONSERIALIZED(LinearId))
     };
 
     /// Identifiers handed out one by one.
@@ -97,7 +96,7 @@ public:
     };
 
     /// Further assets that belong with the catalogue; nothing reads them at run time.
-    engine::Array<std::shared_ptr<AddressableLevel>> extraAddressables;
+    engine::Array<engine::AssetReference> extraAddressables;
 
     /// Makes an identifier from its packed value.
     static ID IdFromValue(int32_t value) { return ID(value); }
@@ -115,7 +114,7 @@ public:
     /// True with the level's LinearId when `id` is in the catalogue; false with -1 otherwise.
     virtual bool TryGetLinearIndex(ID id, int32_t& index) const = 0;
     /// The level reference of `id`.
-    virtual std::shared_ptr<AddressableLevel> operator[](ID id) const = 0;
+    virtual const AddressableLevel& operator[](ID id) const = 0;
 
     REFLECT_DERIVED(ALevelSet, engine::Object, extraAddressables)
 };
@@ -144,7 +143,7 @@ private:
 /// ascending unsigned identifier order.
 class BaseLevelSet : public ALevelSet {
 public:
-    using Map = ExposedSortedList<std::shared_ptr<AddressableLevel>>;
+    using Map = ExposedSortedList<AddressableLevel>;
 
     /// The entries in key order that have a valid reference.
     class LevelEnumerator {
@@ -166,7 +165,7 @@ public:
     Map& Levels() const;
 
     /// The reference under `id`; IndexOutOfRangeException when `id` is not in the catalogue.
-    std::shared_ptr<AddressableLevel> operator[](ID id) const override;
+    const AddressableLevel& operator[](ID id) const override;
     /// World of the last entry + 1; 0 for an empty catalogue.
     int32_t WorldCount() const override;
     /// The last level of `world` + 1; 0 for a world without entries.
@@ -189,9 +188,7 @@ public:
     void OnBeforeSerialize();
 
 private:
-    static bool IsValid(const Map::Pair& pair) {
-        return pair.value && pair.value->RuntimeKeyIsValid();
-    }
+    static bool IsValid(const Map::Pair& pair) { return pair.value.RuntimeKeyIsValid(); }
 
     BinaryObjectData _data;
     mutable std::shared_ptr<Map> _levels;

@@ -5,11 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets/asset_database.h"
 #include "engine/core/game_object.h"
 #include "engine/core/test_world.h"
 #include "level/runtime/base_component.h"
 #include "level/runtime/component_definitions.h"
+#include "level/runtime/component_extension_group.h"
 #include "level/runtime/level.h"
+#include "level/runtime/level_importer.h"
 #include "level/runtime/level_player.h"
 
 namespace fixtures {
@@ -120,6 +123,42 @@ public:
     };
 };
 
+/// A behaviour of templates that keeps the start arguments its spawner hands on.
+class ExtensionProbe : public engine::Behaviour, public IComponentExtension {
+public:
+    std::string note;
+    BaseComponent::InitArgs received;
+    int32_t starts = 0;
+
+    void Start(const BaseComponent::InitArgs& initData) override {
+        received = initData;
+        ++starts;
+    }
+    using engine::Behaviour::Start;
+
+    REFLECT_DERIVED(ExtensionProbe, engine::Behaviour, note)
+};
+
+/// A template behaviour that editors do not show.
+class HiddenProbe : public engine::Behaviour, public HiddenOnEditorAttribute {
+public:
+    REFLECT_DERIVED(HiddenProbe, engine::Behaviour)
+};
+
+/// A component whose asset loads with the level.
+class Loader : public ComponentDefinition<Loader> {
+public:
+    class Data : public Probe::Data, public IResourceOwner {
+    public:
+        engine::AssetReference resource;
+
+        int32_t ResourceCount() const override { return 1; }
+        engine::AssetReference& GetResource(int32_t index) override { return resource; }
+
+        LEVEL_COMPONENT(Loader, Probe::Data, resource)
+    };
+};
+
 /// A second definition of the probe's data class.
 class ProbeAlias : public ComponentDefinition<ProbeAlias, Probe::Data> {
 public:
@@ -172,21 +211,25 @@ private:
     std::shared_ptr<LogicConnections> _connections;
 };
 
-/// A clean engine and probe log, and a level player on a fresh scene object.
+/// A clean engine with the test content folder, a clean probe log, and level players on
+/// fresh scene objects.
 class LevelTest {
 public:
-    LevelTest() { Log() = {}; }
+    LevelTest() {
+        Log() = {};
+        engine::AssetDatabase::SetContentRoot(LEVEL_FIXTURES);
+        LevelImporter::Register();
+    }
 
     engine::Ref<LevelPlayer> NewPlayer(engine::Vector3 at = {}) {
         engine::Ref<engine::GameObject> object = engine::GameObject::Create("player");
         object->GetTransform()->SetPosition(at);
         return object->AddComponent<LevelPlayer>();
     }
-    /// Loads and starts `level` on `player` without asynchronous loads.
-    static void Play(const engine::Ref<LevelPlayer>& player, const engine::Ref<Level>& level) {
-        player->level = level;
-        player->RootComponents = player->LoadComponents(nullptr, level);
-        player->StartGame();
+    /// Loads `level` on `player` and runs the frame in which it starts.
+    void Play(const engine::Ref<LevelPlayer>& player, const engine::Ref<Level>& level) {
+        player->LoadLevel(level, nullptr, true, nullptr);
+        world.Step();
     }
     static std::vector<std::string> StartedLabels() {
         std::vector<std::string> labels;

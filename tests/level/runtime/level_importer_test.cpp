@@ -4,47 +4,34 @@
 
 #include <map>
 
+#include "engine/assets/asset_database.h"
 #include "level/runtime/piece_component.h"
 #include "level_fixtures.h"
 
 namespace {
 
-class Chain {
-public:
-    std::shared_ptr<Chain> next;
-    REFLECT(Chain, next)
-};
+using fixtures::Probe;
 
-// A component with a field of every kind that levels author.
-class Sample : public ComponentDefinition<Sample> {
+// A component with the level forms: element references, a list of links, a nested record.
+class Wiring : public ComponentDefinition<Wiring> {
 public:
+    struct Hop {
+        ElementReference to;
+        float delay = 0;
+        REFLECT_STRUCT(Wiring::Hop, to, delay)
+    };
     class Data : public BaseComponent {
     public:
-        int32_t count = 0;
-        uint8_t small = 0;
-        int64_t big = 0;
-        float speed = 0;
-        double exact = 0;
-        bool on = false;
-        std::string title;
-        engine::Vector3 offset;
-        engine::Quaternion turn;
-        Piece::SlotType kind = Piece::SlotType::Void;
         ElementReference target;
-        engine::List<int32_t> steps;
-        engine::Array<std::string> tags;
-        engine::Dictionary<std::string, float> weights;
-        engine::Dictionary<int32_t, std::string> names;
-        GameSetup::Camera camera;
+        engine::List<ElementReference> targets;
+        engine::Array<Hop> hops;
         engine::Ref<Piece> piece;
-        std::shared_ptr<Side2DCameraData> side;
-        std::shared_ptr<Chain> chain;
+        GameSetup::Camera camera;
 
         void Start(const InitArgs&) override {}
         std::shared_ptr<LogicConnections> Connections() const override { return _connections; }
 
-        LEVEL_COMPONENT(Sample, BaseComponent, count, small, big, speed, exact, on, title, offset,
-                        turn, kind, target, steps, tags, weights, names, camera, piece, side, chain,
+        LEVEL_COMPONENT(Wiring, BaseComponent, target, targets, hops, piece, camera,
                         SERIALIZED(_connections))
 
     private:
@@ -52,26 +39,39 @@ public:
     };
 };
 
+// Assets by key, for JSON read outside the content folder.
+class Assets : public engine::ContentResolver {
+public:
+    engine::Ref<engine::Object> Asset(const std::string& key,
+                                      const engine::JsonReader& place) override {
+        auto found = assets.find(key);
+        if (found == assets.end()) place.Fail("there is no asset \"" + key + "\"");
+        return found->second;
+    }
+    engine::Ref<engine::GameObject> LocalObject(const std::string&,
+                                                const engine::JsonReader& place) override {
+        place.Fail("no local objects here");
+    }
+    std::map<std::string, engine::Ref<engine::Object>> assets;
+};
+
 class LevelImporterTest : public fixtures::LevelTest, public ::testing::Test {
 protected:
     LevelImporterTest() {
-        assets["pieces/room"] = engine::Object::Create<Piece>();
-        assets["setups/house"] = GameSetup::NewSetup(false);
+        resolver.assets["pieces/room"] = engine::Object::Create<Piece>();
+        resolver.assets["setups/house"] = GameSetup::NewSetup(false);
     }
 
-    JsonValueReader::Resolver Resolver() {
-        return [this](const std::string& key, const engine::Type&) {
-            auto found = assets.find(key);
-            return found == assets.end() ? engine::Ref<engine::Object>() : found->second;
-        };
-    }
     engine::Ref<Level> Read(const std::string& text) {
-        return LevelImporter::ReadLevel(nlohmann::json::parse(text), "house", Resolver());
+        const nlohmann::json json = nlohmann::json::parse(text);
+        return LevelImporter::Read(engine::JsonReader(json, "Level"), "levels/house",
+                                   engine::TypeOf<Level>(), resolver)
+            .As<Level>();
     }
-    std::shared_ptr<Sample::Data> ReadSample(const std::string& fields) {
-        const auto level = Read(R"({"_components": {"0": {"definition": "Sample")" +
-                                std::string(fields.empty() ? "" : ", ") + fields + "}}}");
-        return (*level->Components())[0]->GetObject<Sample::Data>();
+    std::shared_ptr<Wiring::Data> ReadWiring(const std::string& fields) {
+        const auto level =
+            Read(R"({"components": {"0": {"definition": "Wiring", )" + fields + "}}}");
+        return (*level->Components())[0]->GetObject<Wiring::Data>();
     }
     std::string ErrorOf(const std::string& text) {
         try {
@@ -82,25 +82,25 @@ protected:
         return "no error";
     }
 
-    std::map<std::string, engine::Ref<engine::Object>> assets;
+    Assets resolver;
 };
 
 }  // namespace
 
 TEST_F(LevelImporterTest, WritesEachRecordAsTheStoredFormOfItsDataObject) {
     const auto level = Read(R"({
-        "_gameSetup": {"$ref": "setups/house"},
+        "gameSetup": {"$ref": "setups/house"},
         "tag": 7,
         "_components": {
             "3": {"definition": "Probe", "label": "three", "answer": 30,
-                  "_connections": [{"output": 1, "input": 1, "target": 0}]},
+                  "connections": [{"output": 1, "input": 1, "target": 0}]},
             "0": {"definition": "Probe", "label": "zero", "position": [1, 2, 3]}
         },
-        "_connections": [{"input": 0, "output": 4, "target": 3}]
+        "connections": [{"input": 0, "output": 4, "target": 3}]
     })");
     EXPECT_EQ(level->Name(), "house");
     EXPECT_EQ(level->tag, 7);
-    EXPECT_EQ(level->GameSetup(), assets["setups/house"]);
+    EXPECT_EQ(level->GameSetup(), resolver.assets["setups/house"]);
     ASSERT_EQ(level->Connections()->List().Count(), 1);
     EXPECT_EQ(level->Connections()->List()[0], (LogicConnection{0, 4, 3}));
 
@@ -114,108 +114,91 @@ TEST_F(LevelImporterTest, WritesEachRecordAsTheStoredFormOfItsDataObject) {
     auto expected = fixtures::MakeProbe("three");
     expected->answer = 30;
     expected->Connections()->AddConnection({1, 1, 0});
-    const BinaryObjectData stored(engine::TypeOf<fixtures::Probe::Data>(), expected->Boxed());
+    const BinaryObjectData stored(engine::TypeOf<Probe::Data>(), expected->Boxed());
     EXPECT_EQ(map[3]->data.data, stored.data) << "the bytes a stored level holds";
-    EXPECT_EQ(map[3]->definition, ComponentDefinitions::Get<fixtures::Probe>());
-    EXPECT_TRUE(map[0]->GetObject<fixtures::Probe::Data>()->position.Equals({1, 2, 3}));
+    EXPECT_EQ(map[3]->definition, ComponentDefinitions::Get<Probe>());
+    EXPECT_TRUE(map[0]->GetObject<Probe::Data>()->position.Equals({1, 2, 3}));
 }
 
-TEST_F(LevelImporterTest, ReadsEveryKindOfFieldInItsAuthoredForms) {
-    const auto sample = ReadSample(R"(
-        "count": -5, "small": 255, "big": 9007199254740993, "speed": 1.5, "exact": 0.25,
-        "on": true, "title": "caf\u00e9", "offset": {"x": 1, "z": 3}, "turn": [0, 0, 0, 1],
-        "kind": "RigidBody3D", "target": 4, "steps": [3, 1, 2], "tags": ["a", "b"],
-        "weights": {"w": 0.5}, "names": {"10": "ten", "-2": "minus two"},
-        "camera": {"layer": 3}, "piece": {"$ref": "pieces/room"}, "side": {},
-        "_connections": [{"output": 2, "input": 1, "target": 4}])");
-    EXPECT_EQ(sample->count, -5);
-    EXPECT_EQ(sample->small, 255);
-    EXPECT_EQ(sample->big, 9007199254740993);
-    EXPECT_EQ(sample->speed, 1.5f);
-    EXPECT_EQ(sample->exact, 0.25);
-    EXPECT_TRUE(sample->on);
-    EXPECT_EQ(sample->title, "caf\xc3\xa9");
-    EXPECT_TRUE(sample->offset.Equals({1, 0, 3}));
-    EXPECT_EQ(sample->turn.w, 1.0f);
-    EXPECT_EQ(sample->kind, Piece::SlotType::RigidBody3D);
-    EXPECT_EQ(sample->target.id, 4);
-    EXPECT_EQ(sample->steps, (engine::List<int32_t>{3, 1, 2}));
-    EXPECT_EQ(sample->tags, (engine::Array<std::string>{"a", "b"}));
-    EXPECT_EQ(sample->weights.At("w"), 0.5f);
-    EXPECT_EQ(sample->names.At(10), "ten");
-    EXPECT_EQ(sample->names.At(-2), "minus two");
-    EXPECT_EQ(sample->camera.layer, 3);
-    EXPECT_EQ(sample->camera.fov, 60.0f) << "fields left out keep their defaults";
-    EXPECT_EQ(sample->piece, assets["pieces/room"]);
-    EXPECT_NE(sample->side, nullptr);
-    EXPECT_EQ(sample->Connections()->GetConnectionCount(2), 1);
+TEST_F(LevelImporterTest, ElementReferencesAndLinkTablesTakeTheirShortForms) {
+    const auto wiring = ReadWiring(R"(
+        "target": 4, "targets": [1, {"id": 2}], "hops": [{"to": 5, "delay": 0.5}],
+        "piece": {"$ref": "pieces/room"}, "camera": {"layer": 3},
+        "connections": [{"output": 2, "input": 1, "target": 4}])");
+    EXPECT_EQ(wiring->target.id, 4);
+    EXPECT_EQ(wiring->targets, (engine::List<ElementReference>{1, 2}));
+    ASSERT_EQ(wiring->hops.Length(), 1);
+    EXPECT_EQ(wiring->hops[0].to.id, 5);
+    EXPECT_EQ(wiring->hops[0].delay, 0.5f);
+    EXPECT_EQ(wiring->piece, resolver.assets["pieces/room"]);
+    EXPECT_EQ(wiring->camera.layer, 3);
+    EXPECT_EQ(wiring->camera.fov, 60.0f) << "fields left out keep their defaults";
+    EXPECT_EQ(wiring->Connections()->List()[0], (LogicConnection{1, 2, 4}));
 
-    const auto defaults = ReadSample(R"("kind": 9, "piece": null, "steps": null)");
-    EXPECT_EQ(defaults->kind, Piece::SlotType::RigidBody3D);
-    EXPECT_FALSE(defaults->piece);
-    EXPECT_TRUE(defaults->steps.IsNull());
-    EXPECT_EQ(defaults->side, nullptr);
+    const auto longForm = ReadWiring(R"("target": {"id": 6}, "connections": {"connections": []})");
+    EXPECT_EQ(longForm->target.id, 6);
+    EXPECT_EQ(longForm->Connections()->List().Count(), 0);
 }
 
 TEST_F(LevelImporterTest, BadInputFailsWithThePlaceAndTheProblem) {
+    // Faults of the level form, with their whole messages.
     const struct {
         const char* components;
         const char* message;
-    } cases[] = {
-        {R"({"0": {"definition": "Sample", "cuont": 1}})",
-         "Level \"house\"._components.0.cuont: Sample::Data stores no field of this name"},
-        {R"({"0": {"definition": "Sample", "count": 1.5}})",
-         "Level \"house\"._components.0.count: expected an integer"},
-        {R"({"0": {"definition": "Sample", "small": 256}})",
-         "Level \"house\"._components.0.small: the integer is out of range"},
-        {R"({"0": {"definition": "Sample", "count": 3000000000}})",
-         "Level \"house\"._components.0.count: the integer is out of range"},
-        {R"({"0": {"definition": "Sample", "kind": "Sideways"}})",
-         "Level \"house\"._components.0.kind: \"Sideways\" is not a value of SlotType"},
-        {R"({"0": {"definition": "Sample", "offset": [1, 2]}})",
-         "Level \"house\"._components.0.offset: expected 3 values"},
-        {R"({"0": {"definition": "Sample", "piece": {"$ref": "pieces/none"}}})",
-         "Level \"house\"._components.0.piece: nothing is named \"pieces/none\""},
-        {R"({"0": {"definition": "Sample", "piece": {"$ref": "setups/house"}}})",
-         "Level \"house\"._components.0.piece: \"setups/house\" is not a Piece"},
-        {R"({"0": {"definition": "Sample", "piece": "pieces/room"}})",
-         "Level \"house\"._components.0.piece: expected {\"$ref\": \"key\"} or null"},
-        {R"({"0": {"definition": "Sample", "names": {"ten": "x"}}})",
-         "Level \"house\"._components.0.names.ten: \"ten\" is not an integer key"},
-        {R"({"0": {"definition": "Sample", "camera": null}})",
-         "Level \"house\"._components.0.camera: expected a value of GameSetup::Camera"},
+    } level[] = {
         {R"({"0": {"definition": "Crate"}})",
-         "Level \"house\"._components.0.definition: No component definition is registered as "
-         "'Crate'."},
-        {R"({"0": {"label": "x"}})", "Level \"house\"._components.0: missing \"definition\""},
+         "Level.components.0.definition: No component definition is registered as 'Crate'."},
+        {R"({"0": {"definition": "Probe::Data"}})",
+         "Level.components.0.definition: 'Probe::Data' is not a component definition."},
+        {R"({"0": {"label": "x"}})", "Level.components.0: missing \"definition\""},
         {R"({"-1": {"definition": "Probe"}})",
-         "Level \"house\"._components.-1: a component key is a whole number from 0 to 1048575"},
+         "Level.components.-1: a component key is a whole number from 0 to 1048575"},
         {R"({"1048576": {"definition": "Probe"}})",
-         "Level \"house\"._components.1048576: a component key is a whole number from 0 to "
-         "1048575"},
+         "Level.components.1048576: a component key is a whole number from 0 to 1048575"},
         {R"({"x": {"definition": "Probe"}})",
-         "Level \"house\"._components.x: a component key is a whole number from 0 to 1048575"},
+         "Level.components.x: a component key is a whole number from 0 to 1048575"},
         {R"({"1": {"definition": "Probe"}, "01": {"definition": "Probe"}})",
-         "Level \"house\"._components.1: the key appears twice"},
-        {R"([])", "Level \"house\"._components: expected an object"},
+         "Level.components.1: the key appears twice"},
+        {R"([])", "Level.components: expected an object"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ErrorOf(std::string(R"({"_components": )") + c.components + "}"), c.message)
+    for (const auto& c : level)
+        EXPECT_EQ(ErrorOf(std::string(R"({"components": )") + c.components + "}"), c.message)
             << c.components;
-    EXPECT_EQ(ErrorOf(R"({"tga": 1})"), "Level \"house\".tga: Level stores no field of this name");
-    EXPECT_EQ(ErrorOf(R"([1])"), "Level \"house\": expected an object");
+    EXPECT_EQ(ErrorOf(R"({"components": {}, "_components": {}})"),
+              "Level.components: the components are given twice");
 
-    std::string deep;
-    for (int i = 0; i < 200; ++i) deep += R"({"next": )";
-    deep += "null" + std::string(200, '}');
-    const std::string error =
-        ErrorOf(R"({"_components": {"0": {"definition": "Sample", "chain": )" + deep + "}}}");
-    EXPECT_NE(error.find(": values nest more than 128 levels deep"), std::string::npos) << error;
+    // Faults of the values, found by the content reader at the record's place.
+    const struct {
+        const char* fields;
+        const char* place;
+    } values[] = {
+        {R"("tagret": 1)", "Level.components.0.tagret: "},
+        {R"("target": 1.5)", "Level.components.0.target"},
+        {R"("piece": {"$ref": "pieces/none"})", "Level.components.0.piece"},
+        {R"("piece": {"$ref": "setups/house"})", "Level.components.0.piece"},
+        {R"("connections": [{"output": "two"}])", "Level.components.0.connections"},
+    };
+    for (const auto& c : values) {
+        const std::string error = ErrorOf(
+            std::string(R"({"components": {"0": {"definition": "Wiring", )") + c.fields + "}}}");
+        EXPECT_EQ(error.rfind(c.place, 0), 0u) << error;
+    }
+    EXPECT_EQ(ErrorOf(R"({"tga": 1})").rfind("Level.tga: ", 0), 0u);
 }
 
-TEST_F(LevelImporterTest, MembersLeftToTheAssetLayerAreSkipped) {
-    const auto level = LevelImporter::ReadLevel(
-        nlohmann::json::parse(R"({"type": "Level", "tag": 2})"), "street", Resolver(), {"type"});
-    EXPECT_EQ(level->tag, 2);
-    EXPECT_EQ(level->Components()->Count(), 0);
+TEST_F(LevelImporterTest, TheAssetDatabaseReadsLevelFilesInTheLevelForm) {
+    const auto level = engine::AssetDatabase::Load<Level>("levels/two_probes");
+    EXPECT_EQ(level->Name(), "two_probes");
+    EXPECT_EQ(level->Components()->Count(), 2);
+    EXPECT_EQ((*level->Components())[1]->GetObject<Probe::Data>()->label, "second");
+    EXPECT_EQ(engine::AssetDatabase::Load<Piece>("levels/two_probes"), level);
+
+    try {
+        engine::AssetDatabase::Load("bad/unknown_definition");
+        FAIL() << "a level naming an unknown definition was read";
+    } catch (const engine::FormatException& error) {
+        EXPECT_STREQ(error.what(),
+                     "bad/unknown_definition.json: Level.components.2.definition: No component "
+                     "definition is registered as 'Probe2'.");
+    }
 }

@@ -13,22 +13,25 @@ using fixtures::Log;
 using fixtures::Node;
 using fixtures::Probe;
 
+// A probe that can stand under the parent `parent` (-1: none).
+template <class D>
+std::shared_ptr<typename D::Data> MakeChild(std::string label, int32_t parent,
+                                            engine::Vector3 position) {
+    auto child = std::make_shared<typename D::Data>();
+    child->label = std::move(label);
+    child->_parent = parent;
+    child->position = position;
+    return child;
+}
+
 std::shared_ptr<Node::Data> MakeNode(std::string label, int32_t parent = -1,
                                      engine::Vector3 position = {}) {
-    auto node = std::make_shared<Node::Data>();
-    node->label = std::move(label);
-    node->_parent = parent;
-    node->position = position;
-    return node;
+    return MakeChild<Node>(std::move(label), parent, position);
 }
 
 std::shared_ptr<Leaf::Data> MakeLeaf(std::string label, int32_t parent = -1,
                                      engine::Vector3 position = {}) {
-    auto leaf = std::make_shared<Leaf::Data>();
-    leaf->label = std::move(label);
-    leaf->_parent = parent;
-    leaf->position = position;
-    return leaf;
+    return MakeChild<Leaf>(std::move(label), parent, position);
 }
 
 class LevelPlayerStart : public fixtures::LevelTest, public ::testing::Test {};
@@ -136,7 +139,9 @@ TEST_F(LevelPlayerStart, AStartErrorIsLoggedAndRaisedAndStopsTheStart) {
     player->OnGameStart += [&](engine::Ref<LevelPlayer>) { gameStarted = true; };
 
     engine::LogCapture log;
-    EXPECT_THROW(Play(player, piece.Build()), engine::InvalidOperationException);
+    player->LoadLevel(piece.Build(), nullptr, false, nullptr);
+    world.Step();
+    EXPECT_THROW(player->StartGame(), engine::InvalidOperationException);
     EXPECT_EQ(StartedLabels(), (std::vector<std::string>{"first", "failing"}));
     EXPECT_FALSE(gameStarted);
     EXPECT_EQ(log.Messages(),
@@ -144,6 +149,15 @@ TEST_F(LevelPlayerStart, AStartErrorIsLoggedAndRaisedAndStopsTheStart) {
                   "Exception on component start (Probe::Data id: 4 pos:(1.00, 2.00, 3.00))",
                   "probe failed: failing"}));
     EXPECT_EQ(log.Count(engine::LogType::Error), 2u);
+
+    // Started by its load, the error reaches the frame tick, which logs it and goes on.
+    Log() = {};
+    log.Clear();
+    Play(NewPlayer(), piece.Build());
+    EXPECT_EQ(StartedLabels(), (std::vector<std::string>{"first", "failing"}));
+    EXPECT_TRUE(log.Contains("Exception on component start (Probe::Data id: 4"));
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 1u);
+    world.Step();
 }
 
 TEST_F(LevelPlayerStart, OnGameStartFiresAfterEveryComponentStarted) {
@@ -179,8 +193,9 @@ TEST_F(LevelPlayerStart, DestroyLevelEndsStartedComponentsInStartOrder) {
 
     Log() = {};
     const engine::Ref<LevelPlayer> loadedOnly = NewPlayer();
-    loadedOnly->level = piece.Build();
-    loadedOnly->RootComponents = loadedOnly->LoadComponents(nullptr, loadedOnly->level);
+    loadedOnly->LoadLevel(piece.Build(), nullptr, false, nullptr);
+    world.Step();
+    ASSERT_EQ(loadedOnly->RootComponents->Count(), 2);
     loadedOnly->DestroyLevel();
     world.Step();
     EXPECT_TRUE(Log().ends.empty());
@@ -321,9 +336,8 @@ TEST_F(LevelPlayerStart, AnEmbeddedPieceStartsAtTheEmbeddingPlaceAndRoutesItsLin
 
 TEST_F(LevelPlayerStart, ThePhysicsRootIsMadeOnce) {
     const engine::Ref<LevelPlayer> player = NewPlayer();
-    player->level = fixtures::PieceBuilder().Build();
-    player->RootComponents = player->LoadComponents(nullptr, player->level);
-    player->StartGame();
+    Play(player, fixtures::PieceBuilder().Build());
+    ASSERT_TRUE(player->IsLevelStarted());
     try {
         player->StartGame();
         FAIL() << "a second start makes a second physics root";

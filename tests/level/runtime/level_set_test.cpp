@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/test_world.h"
+#include "level_fixtures.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ using ID = ALevelSet::ID;
 
 struct Entry {
     int32_t world, level;
-    const char* key;  // empty: a hole without a reference
+    const char* key;  // a key of the test content; empty: a hole without a reference
 };
 
 // A catalogue written into its stored block and read back, as a stored asset is.
@@ -18,9 +18,7 @@ engine::Ref<BaseLevelSet> MakeSet(std::initializer_list<Entry> entries) {
     engine::Array<BaseLevelSet::Map::Pair> pairs(static_cast<int32_t>(entries.size()));
     int32_t i = 0;
     for (const Entry& e : entries) {
-        auto level = std::make_shared<ALevelSet::AddressableLevel>();
-        level->m_AssetGUID = e.key;
-        pairs[i++] = {ID::New(e.world, e.level).Value(), level};
+        pairs[i++] = {ID::New(e.world, e.level).Value(), ALevelSet::AddressableLevel(e.key)};
     }
     auto authored = engine::Object::Create<BaseLevelSet>();
     authored->Levels() = BaseLevelSet::Map(std::move(pairs));
@@ -66,8 +64,8 @@ TEST(LevelSetId, PacksFourFieldsStoredAsValuePlusOne) {
 }
 
 TEST(BaseLevelSet, WalksSkipEntriesWithoutAReference) {
-    engine::TestWorld world;
-    const auto set = MakeSet({{0, 0, "a"}, {0, 1, ""}, {0, 2, "c"}});
+    fixtures::LevelTest content;
+    const auto set = MakeSet({{0, 0, "levels/house"}, {0, 1, ""}, {0, 2, "levels/two_probes"}});
     ID id = ID::New(0, 0);
     EXPECT_TRUE(set->TryIncreaseLevel(id));
     EXPECT_EQ(id, ID::New(0, 2));
@@ -105,21 +103,20 @@ TEST(BaseLevelSet, WalksSkipEntriesWithoutAReference) {
 
     std::vector<std::string> keys;
     for (auto all = set->GetAllLevels(); all.MoveNext();)
-        keys.push_back(all.Current().value->m_AssetGUID);
-    EXPECT_EQ(keys, (std::vector<std::string>{"a", "c"}));
-    EXPECT_EQ((*set)[ID::New(0, 2)]->m_AssetGUID, "c");
+        keys.push_back(all.Current().value.AssetKey());
+    EXPECT_EQ(keys, (std::vector<std::string>{"levels/house", "levels/two_probes"}));
+    EXPECT_EQ((*set)[ID::New(0, 2)].AssetKey(), "levels/two_probes");
+    ID first = ID::New(0, 0);
+    EXPECT_FALSE(MakeSet({{0, 0, "levels/house"}, {0, 1, "levels/none"}})->TryIncreaseLevel(first))
+        << "a reference to no asset is a hole";
     EXPECT_THROW((*set)[ID::New(0, 3)], engine::IndexOutOfRangeException);
 }
 
 TEST(BaseLevelSet, CountsWorldsAndLevels) {
-    engine::TestWorld world;
-    const auto set = MakeSet({{0, 0, "a"},
-                              {0, 9, "b"},
-                              {2, 0, "c"},
-                              {2, 3, "d"},
-                              {199, 0, "e"},
-                              {200, 4, "f"},
-                              {254, 1, "g"}});
+    fixtures::LevelTest content;
+    const char* k = "levels/house";
+    const auto set = MakeSet(
+        {{0, 0, k}, {0, 9, k}, {2, 0, k}, {2, 3, k}, {199, 0, k}, {200, 4, k}, {254, 1, k}});
     const struct {
         int32_t world, levels;
     } cases[] = {
@@ -134,8 +131,9 @@ TEST(BaseLevelSet, CountsWorldsAndLevels) {
 }
 
 TEST(BaseLevelSet, NearestLevelAndAnEmptyCatalogueAnswerWithoutReadingPastTheEnd) {
-    engine::TestWorld world;
-    const auto set = MakeSet({{0, 1, "a"}, {0, 2, ""}, {0, 3, "c"}, {0, 4, ""}});
+    fixtures::LevelTest content;
+    const char* k = "levels/house";
+    const auto set = MakeSet({{0, 1, k}, {0, 2, ""}, {0, 3, k}, {0, 4, ""}});
     const struct {
         ID wanted, nearest;
     } cases[] = {
@@ -159,18 +157,18 @@ TEST(BaseLevelSet, NearestLevelAndAnEmptyCatalogueAnswerWithoutReadingPastTheEnd
 }
 
 TEST(BaseLevelSet, StoresOneArrayOfKeyAndValueRecords) {
-    engine::TestWorld world;
+    fixtures::LevelTest content;
     auto set = engine::Object::Create<BaseLevelSet>();
-    auto level = std::make_shared<ALevelSet::AddressableLevel>();
-    level->m_AssetGUID = "levels/house";
-    level->LinearId = 7;
+    ALevelSet::AddressableLevel level("levels/house");
+    level.LinearId = 7;
     set->Levels() = BaseLevelSet::Map(engine::Array<BaseLevelSet::Map::Pair>{{5, level}});
     set->OnBeforeSerialize();
     const engine::Field* field = engine::TypeOf<BaseLevelSet>().FindField("_data");
     const auto& bytes = field->Get<BinaryObjectData>(static_cast<void*>(set.Get())).data;
-    const std::vector<uint8_t> head = {0x0F, 0x01, 0x14, 0x02, 0x03, 'k',  'e', 'y',
-                                       0x03, 0x05, 0x00, 0x00, 0x00, 0x05, 'v', 'a',
-                                       'l',  'u',  'e',  0x14, 0x03, 0x0B, 'm', '_'};
+    const std::vector<uint8_t> head = {0x0F, 0x01, 0x14, 0x02, 0x03, 'k', 'e', 'y', 0x03, 0x05,
+                                       0x00, 0x00, 0x00, 0x05, 'v',  'a', 'l', 'u', 'e',  0x14,
+                                       0x01, 0x09, '_',  'a',  's',  's', 'e', 't', 'K',  'e',
+                                       'y',  0x0A, 0x0C, 'l',  'e',  'v', 'e', 'l', 's',  '/'};
     ASSERT_GE(bytes.Length(), static_cast<int32_t>(head.size()));
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + head.size()), head);
 }
