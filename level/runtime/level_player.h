@@ -41,31 +41,9 @@ public:
 
     /// Steps over AllComponents in start order, yielding the components that are a T.
     template <class T>
-    class ComponentEnumerator {
-    public:
-        explicit ComponentEnumerator(const engine::List<std::shared_ptr<BaseComponent>>* components)
-            : _components(components) {}
-        bool MoveNext() {
-            const int32_t count = _components->Count();
-            while (++_index < count) {
-                _current = std::dynamic_pointer_cast<T>((*_components)[_index]);
-                if (_current) return true;
-            }
-            _index = count;
-            _current = nullptr;
-            return false;
-        }
-        const std::shared_ptr<T>& Current() const { return _current; }
-        void Reset() {
-            _index = -1;
-            _current = nullptr;
-        }
-
-    private:
-        const engine::List<std::shared_ptr<BaseComponent>>* _components;
-        int32_t _index = -1;
-        std::shared_ptr<T> _current;
-    };
+    class ComponentEnumerator;
+    /// The one load of a player: the loading group and what follows its completion.
+    class LoadingModule;
 
     using ComponentMap = engine::Dictionary<int32_t, std::shared_ptr<BaseComponent>>;
 
@@ -80,38 +58,6 @@ public:
     /// Objects for the extras registry, by key (what a caller hands a level it loads).
     using Args = engine::Dictionary<engine::Any, engine::Any, ExtraHash, ExtraEqual>;
     using OnLoad = engine::Action<engine::Ref<LevelPlayer>>;
-
-    /// The one load of a player: the loading group and what follows its completion.
-    class LoadingModule {
-    public:
-        /// Starts loading `level` for `player`: makes the loading group, adds the level's own
-        /// loads and the components' loads to it, and calls `onLoad` (with the player on
-        /// success, none otherwise) in the player's frame tick after the group completed. A
-        /// record that cannot be read fails the load (the error is logged). False when this
-        /// module has loaded before.
-        bool StartLoading(const engine::Ref<Level>& level, LevelPlayer& player, OnLoad onLoad);
-        /// Starts the game of `player` when the load succeeded.
-        void StartLevel(engine::Ref<LevelPlayer> player);
-        /// Whether no load was ever started.
-        bool IsIdle() const {
-            return _levelLoadStatus == engine::AsyncOperationStatus::None && !_loadingOperation;
-        }
-        /// None until the load ended, then Succeeded or Failed.
-        engine::AsyncOperationStatus LevelLoadStatus() const { return _levelLoadStatus; }
-        /// The group of the running load; none when idle or done.
-        const std::shared_ptr<AsyncOperationGroup>& LoadingOperation() const {
-            return _loadingOperation;
-        }
-
-    private:
-        void PreLoaded(std::shared_ptr<AsyncOperationGroup> group);
-        void Loaded(bool complete, engine::Any data);
-
-        std::shared_ptr<AsyncOperationGroup> _loadingOperation;
-        engine::AsyncOperationStatus _levelLoadStatus = engine::AsyncOperationStatus::None;
-        engine::Ref<LevelPlayer> _player;
-        OnLoad _onLoad;
-    };
 
     /// The level to play; a player created with it set loads it by itself.
     engine::Ref<Level> level;
@@ -260,4 +206,64 @@ private:
     static inline uint32_t s_nextSession = 1;
 
     REFLECT_DERIVED(LevelPlayer, engine::Behaviour, level, SERIALIZED(_decorationRoot))
+};
+
+/// The one load of a player: the loading group and what follows its completion.
+class LevelPlayer::LoadingModule {
+public:
+    /// Starts loading `level` for `player`: makes the loading group, adds the level's own
+    /// loads and the components' loads to it, and calls `onLoad` (with the player on
+    /// success, none otherwise) in the player's frame tick after the group completed. A
+    /// record that cannot be read fails the load (the error is logged). False when this
+    /// module has loaded before.
+    bool StartLoading(const engine::Ref<Level>& level, LevelPlayer& player, OnLoad onLoad);
+    /// Starts the game of `player` when the load succeeded.
+    void StartLevel(engine::Ref<LevelPlayer> player);
+    /// Whether no load was ever started.
+    bool IsIdle() const {
+        return _levelLoadStatus == engine::AsyncOperationStatus::None && !_loadingOperation;
+    }
+    /// None until the load ended, then Succeeded or Failed.
+    engine::AsyncOperationStatus LevelLoadStatus() const { return _levelLoadStatus; }
+    /// The group of the running load; none when idle or done.
+    const std::shared_ptr<AsyncOperationGroup>& LoadingOperation() const {
+        return _loadingOperation;
+    }
+
+private:
+    void PreLoaded(std::shared_ptr<AsyncOperationGroup> group);
+    void Loaded(bool complete, engine::Any data);
+
+    std::shared_ptr<AsyncOperationGroup> _loadingOperation;
+    engine::AsyncOperationStatus _levelLoadStatus = engine::AsyncOperationStatus::None;
+    engine::Ref<LevelPlayer> _player;
+    OnLoad _onLoad;
+};
+
+/// Steps over AllComponents in start order, yielding the components that are a T.
+template <class T>
+class LevelPlayer::ComponentEnumerator {
+public:
+    explicit ComponentEnumerator(const engine::List<std::shared_ptr<BaseComponent>>* components)
+        : _components(components) {}
+    bool MoveNext() {
+        const int32_t count = _components->Count();
+        while (++_index < count) {
+            _current = std::dynamic_pointer_cast<T>((*_components)[_index]);
+            if (_current) return true;
+        }
+        _index = count;
+        _current = nullptr;
+        return false;
+    }
+    const std::shared_ptr<T>& Current() const { return _current; }
+    void Reset() {
+        _index = -1;
+        _current = nullptr;
+    }
+
+private:
+    const engine::List<std::shared_ptr<BaseComponent>>* _components;
+    int32_t _index = -1;
+    std::shared_ptr<T> _current;
 };
