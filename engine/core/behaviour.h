@@ -79,6 +79,7 @@ private:
     friend struct Lifecycle;
     friend class PlayerLoop;
     bool _started = false;
+    size_t _loopIndex = 0;  // place in the player loop's list of behaviours
 };
 
 namespace detail {

@@ -57,17 +57,17 @@ void ForStarted(F&& f) {
 
 }  // namespace
 
-void Lifecycle::RegisterBehaviour(Behaviour* behaviour) { L().behaviours.push_back(behaviour); }
+void Lifecycle::RegisterBehaviour(Behaviour* behaviour) {
+    behaviour->_loopIndex = L().behaviours.size();
+    L().behaviours.push_back(behaviour);
+}
 
 void Lifecycle::UnregisterBehaviour(Behaviour* behaviour) {
     auto& list = L().behaviours;
-    // Freed behaviours are usually recent or compacted soon; search from the back.
-    for (size_t i = list.size(); i-- > 0;) {
-        if (list[i] == behaviour) {
-            list[i] = nullptr;
-            ++L().freed;
-            return;
-        }
+    const size_t i = behaviour->_loopIndex;
+    if (i < list.size() && list[i] == behaviour) {
+        list[i] = nullptr;
+        ++L().freed;
     }
 }
 
@@ -77,6 +77,7 @@ void Lifecycle::CompactBehaviours() {
     auto& list = L().behaviours;
     if (L().freed == 0) return;
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    for (size_t i = 0; i < list.size(); ++i) list[i]->_loopIndex = i;
     L().freed = 0;
 }
 
