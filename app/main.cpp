@@ -18,6 +18,7 @@
 #include "engine/core/transform.h"
 #include "engine/files/files.h"
 #include "foundation/content_types.h"
+#include "level/runtime/level_importer.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     engine::Random::InitState(options.seed);
     if (!options.dataDir.empty()) engine::Files::SetPersistentDataPath(options.dataDir);
     KnowFoundationContentTypes();
+    LevelImporter::Register();
     engine::TypeOf<SampleSettings>();
     engine::TypeOf<SampleCrate>();
     engine::AssetDatabase::SetContentRoot(options.contentDir.empty() ? GAME_CONTENT_DIR

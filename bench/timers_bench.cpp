@@ -2,58 +2,11 @@
 // replacing the global allocation functions of this program (the goal is zero).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstddef>
-#include <cstdlib>
-#include <new>
 #include <utility>
 
+#include "bench/alloc_counter.h"
 #include "foundation/timing/action_manager.h"
 #include "foundation/timing/routine_manager.h"
-
-namespace {
-
-std::atomic<std::size_t> g_allocations{0};
-
-void* CountedAlloc(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const auto a = static_cast<std::size_t>(align);
-    return std::aligned_alloc(a, (size + a - 1) / a * a);
-}
-
-// Kept out of line so that the compiler does not pair a replaced operator new, inlined into a
-// caller, with this free and take the pair for a mismatch.
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = CountedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return CountedAlloc(size);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    if (void* p = CountedAlignedAlloc(size, align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
 
 namespace {
 
@@ -64,9 +17,9 @@ constexpr int kWarmUpTicks = 60;
 template <class Tick>
 void MeasureTicks(benchmark::State& state, Tick&& tick) {
     for (int i = 0; i < kWarmUpTicks; ++i) tick();
-    const std::size_t before = g_allocations.load(std::memory_order_relaxed);
+    const std::size_t before = alloc_counter::AllocationCount();
     for (auto _ : state) tick();
-    const std::size_t made = g_allocations.load(std::memory_order_relaxed) - before;
+    const std::size_t made = alloc_counter::AllocationCount() - before;
     state.counters["allocs_per_tick"] =
         benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
 }

@@ -112,7 +112,12 @@ public:
             void* owner = ContentJson::AtLevel(type, record, stored->level);
             Value(stored->field->FieldType(), stored->field->Address(owner), field, depth + 1);
         }
-        if (type.Slot().afterRead) type.Slot().afterRead(record);
+        if (!type.Slot().afterRead) return;
+        try {
+            type.Slot().afterRead(record);
+        } catch (const ArgumentException& error) {
+            at.Fail(error.what());
+        }
     }
 
 private:

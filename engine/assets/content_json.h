@@ -53,7 +53,8 @@ public:
                           ContentResolver& resolver);
     /// Reads the keys of the object `json` into the stored fields of `record`, an object of
     /// `type` as the slot operation `object` gives it; the keys in `skip` are left out, every
-    /// other key must name a stored field. Runs the record's OnAfterDeserialize afterwards.
+    /// other key must name a stored field. Runs the record's OnAfterDeserialize afterwards; an
+    /// argument error it raises fails at the record's place.
     static void ReadFields(const Type& type, void* record, const JsonReader& json,
                            ContentResolver& resolver, std::span<const std::string_view> skip = {});
     static void ReadFields(const Type& type, void* record, const JsonReader& json,

@@ -6,6 +6,16 @@
 #include "engine/assets/scene_loader.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics_material.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics2d/collider2d.h"
+#include "engine/physics2d/joint2d.h"
+#include "engine/physics2d/physics_material2d.h"
+#include "engine/physics2d/rigidbody2d.h"
 #include "engine/reflect/reflect.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_filter.h"
@@ -28,6 +38,25 @@ void EnsureEngineTypes() {
         TypeOf<MeshRenderer>();
         TypeOf<ParticleSystem>();
         TypeOf<TrailRenderer>();
+        TypeOf<Rigidbody>();
+        TypeOf<BoxCollider>();
+        TypeOf<SphereCollider>();
+        TypeOf<CapsuleCollider>();
+        TypeOf<MeshCollider>();
+        TypeOf<CharacterController>();
+        TypeOf<FixedJoint>();
+        TypeOf<PhysicsMaterial>();
+        TypeOf<Rigidbody2D>();
+        TypeOf<BoxCollider2D>();
+        TypeOf<CircleCollider2D>();
+        TypeOf<CapsuleCollider2D>();
+        TypeOf<PolygonCollider2D>();
+        TypeOf<EdgeCollider2D>();
+        TypeOf<HingeJoint2D>();
+        TypeOf<FixedJoint2D>();
+        TypeOf<SliderJoint2D>();
+        TypeOf<SpringJoint2D>();
+        TypeOf<PhysicsMaterial2D>();
         return true;
     }();
     (void)known;

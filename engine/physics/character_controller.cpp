@@ -250,6 +250,15 @@ void CharacterController::SetSkinWidth(float width) { _skinWidth = std::max(kMin
 
 void CharacterController::SetMinMoveDistance(float distance) { _minMoveDistance = std::max(0.0f, distance); }
 
+void CharacterController::ApplyStoredShape() {
+    SetRadius(_radius);
+    SetHeight(_height);
+    SetSlopeLimit(_slopeLimit);
+    SetStepOffset(_stepOffset);
+    SetSkinWidth(_skinWidth);
+    SetMinMoveDistance(_minMoveDistance);
+}
+
 void CharacterController::SetDetectCollisions(bool detect) {
     if (_detectCollisions == detect) return;
     _detectCollisions = detect;

@@ -70,6 +70,7 @@ protected:
     std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale) const override;
     Vector3 ShapeOffset() const override { return _center; }
     Vector3 ClosestPointInShape(const Vector3& point, const Vector3& scale) const override;
+    void ApplyStoredShape() override;
 
 private:
     friend class detail::PhysicsWorld;
@@ -88,6 +89,10 @@ private:
     CollisionFlags _flags = CollisionFlags::None;
     bool _detectCollisions = true;
     bool _overlapRecovery = true;
+
+    REFLECT_DERIVED(CharacterController, Collider, SERIALIZED(_center), SERIALIZED(_radius),
+                    SERIALIZED(_height), SERIALIZED(_slopeLimit), SERIALIZED(_stepOffset),
+                    SERIALIZED(_skinWidth), SERIALIZED(_minMoveDistance))
 };
 
 }  // namespace engine

@@ -78,6 +78,14 @@ Vector3 Collider::ClosestPointInShape(const Vector3& point, const Vector3&) cons
 
 std::string Collider::ToString() const { return Name() + " (" + TypeName() + ")"; }
 
+void Collider::OnAfterDeserialize() {
+    ApplyStoredShape();
+    if (!_data->live) return;
+    detail::PhysicsWorld& world = detail::PhysicsWorld::Get();
+    world.ShapeChanged(*_data);
+    if (_data->solid != (_data->controller || !_isTrigger)) world.RoleChanged(*_data);
+}
+
 void Collider::InvalidateShape() {
     if (_data->live) detail::PhysicsWorld::Get().ShapeChanged(*_data);
 }
@@ -147,6 +155,12 @@ void CapsuleCollider::SetDirection(int32_t direction) {
     if (direction < 0 || direction > 2) throw ArgumentException("The capsule direction must be 0, 1 or 2.");
     _direction = direction;
     InvalidateShape();
+}
+
+void CapsuleCollider::ApplyStoredShape() {
+    SetRadius(_radius);
+    SetHeight(_height);
+    SetDirection(_direction);
 }
 
 void CapsuleCollider::Dimensions(const Vector3& scale, float& radius, float& halfSegment) const {

@@ -9,12 +9,13 @@
 #include "engine/core/component.h"
 #include "engine/math/bounds.h"
 #include "engine/math/vector.h"
+#include "engine/physics/physics_material.h"
+#include "engine/reflect/reflect.h"
 
 class btCollisionShape;
 
 namespace engine {
 
-class PhysicsMaterial;
 class Rigidbody;
 namespace detail {
 struct ColliderData;
@@ -46,6 +47,12 @@ public:
     /// "name (Type)".
     std::string ToString() const override;
 
+    /// After the stored fields were read or copied: checks them and brings them within the
+    /// setters' ranges (a value a setter refuses is its argument error) and, while the collider
+    /// takes part, has its shape, material and role rebuilt before the next step or query.
+    /// Running it again changes nothing.
+    void OnAfterDeserialize();
+
     /// Internal: the collider's simulation state.
     detail::ColliderData& Data() const { return *_data; }
 
@@ -62,6 +69,8 @@ protected:
     virtual Vector3 ClosestPointInShape(const Vector3& point, const Vector3& scale) const;
     /// Marks the shape for rebuilding before the next step or query.
     void InvalidateShape();
+    /// Passes the shape's stored fields through their setters.
+    virtual void ApplyStoredShape() {}
 
     void EngineEnable() override;
     void EngineDisable() override;
@@ -72,6 +81,8 @@ private:
     std::unique_ptr<detail::ColliderData> _data;
     Ref<PhysicsMaterial> _material;
     bool _isTrigger = false;
+
+    REFLECT_DERIVED(Collider, Component, SERIALIZED(_material), SERIALIZED(_isTrigger))
 };
 
 /// A box of `Size` around `Center` in the transform's space.
@@ -88,10 +99,13 @@ protected:
     std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale) const override;
     Vector3 ShapeOffset() const override { return _center; }
     Vector3 ClosestPointInShape(const Vector3& point, const Vector3& scale) const override;
+    void ApplyStoredShape() override { SetSize(_size); }
 
 private:
     Vector3 _center;
     Vector3 _size = Vector3::One;
+
+    REFLECT_DERIVED(BoxCollider, Collider, SERIALIZED(_center), SERIALIZED(_size))
 };
 
 /// A ball of `Radius` around `Center`.
@@ -108,10 +122,13 @@ protected:
     std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale) const override;
     Vector3 ShapeOffset() const override { return _center; }
     Vector3 ClosestPointInShape(const Vector3& point, const Vector3& scale) const override;
+    void ApplyStoredShape() override { SetRadius(_radius); }
 
 private:
     Vector3 _center;
     float _radius = 0.5f;
+
+    REFLECT_DERIVED(SphereCollider, Collider, SERIALIZED(_center), SERIALIZED(_radius))
 };
 
 /// A capsule of total `Height` (caps included) and `Radius` along local axis `Direction`
@@ -133,6 +150,7 @@ protected:
     std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale) const override;
     Vector3 ShapeOffset() const override { return _center; }
     Vector3 ClosestPointInShape(const Vector3& point, const Vector3& scale) const override;
+    void ApplyStoredShape() override;
 
 private:
     /// Radius and half length of the core segment for a world scale.
@@ -142,6 +160,9 @@ private:
     float _radius = 0.5f;
     float _height = 2.0f;
     int32_t _direction = 1;
+
+    REFLECT_DERIVED(CapsuleCollider, Collider, SERIALIZED(_center), SERIALIZED(_radius),
+                    SERIALIZED(_height), SERIALIZED(_direction))
 };
 
 }  // namespace engine

@@ -7,13 +7,14 @@
 
 #include "engine/core/component.h"
 #include "engine/math/vector.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/reflect/reflect.h"
 
 class btRigidBody;
 class btTypedConstraint;
 
 namespace engine {
 
-class Rigidbody;
 namespace detail {
 struct JointData;
 class PhysicsWorld;
@@ -40,6 +41,10 @@ public:
     /// True once the joint broke.
     bool IsBroken() const;
 
+    /// After the stored fields were read or copied: while the joint takes part, has it rebuilt
+    /// from them before the next step. Running it again changes nothing.
+    void OnAfterDeserialize() { InvalidateConstraint(); }
+
     /// Internal: the joint's simulation state.
     detail::JointData& Data() const { return *_data; }
 
@@ -62,12 +67,17 @@ private:
     float _breakForce;
     float _breakTorque;
     bool _enableCollision = false;
+
+    REFLECT_DERIVED(Joint, Component, SERIALIZED(_connectedBody), SERIALIZED(_breakForce),
+                    SERIALIZED(_breakTorque), SERIALIZED(_enableCollision))
 };
 
 /// Holds the two bodies in the relative pose they had when the joint entered the simulation.
 class FixedJoint : public Joint {
 protected:
     std::unique_ptr<btTypedConstraint> CreateConstraint(btRigidBody& body, btRigidBody& connected) const override;
+
+    REFLECT_DERIVED(FixedJoint, Joint)
 };
 
 }  // namespace engine

@@ -20,13 +20,13 @@ struct TriangleStore {
 
 class OwnedTriangleMeshShape : private TriangleStore, public btBvhTriangleMeshShape {
 public:
-    OwnedTriangleMeshShape(const std::vector<Vector3>& vertices, const std::vector<int32_t>& triangles,
+    OwnedTriangleMeshShape(std::span<const Vector3> vertices, std::span<const int32_t> triangles,
                            const Vector3& scale)
         : btBvhTriangleMeshShape(Fill(mesh, vertices, triangles, scale), true) {}
 
 private:
-    static btTriangleMesh* Fill(btTriangleMesh& mesh, const std::vector<Vector3>& vertices,
-                                const std::vector<int32_t>& triangles, const Vector3& scale) {
+    static btTriangleMesh* Fill(btTriangleMesh& mesh, std::span<const Vector3> vertices,
+                                std::span<const int32_t> triangles, const Vector3& scale) {
         auto at = [&](size_t k) {
             return detail::ToBt(Vector3::Scale(vertices[static_cast<size_t>(triangles[k])], scale));
         };
@@ -35,7 +35,8 @@ private:
     }
 };
 
-std::unique_ptr<btConvexHullShape> BuildHull(const std::vector<Vector3>& vertices, const Vector3& scale) {
+std::unique_ptr<btConvexHullShape> BuildHull(std::span<const Vector3> vertices,
+                                             const Vector3& scale) {
     auto hull = std::make_unique<btConvexHullShape>();
     for (const Vector3& v : vertices) hull->addPoint(detail::ToBt(Vector3::Scale(v, scale)), false);
     hull->recalcLocalAabb();
@@ -43,17 +44,21 @@ std::unique_ptr<btConvexHullShape> BuildHull(const std::vector<Vector3>& vertice
     return hull;
 }
 
-}  // namespace
-
-void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int32_t> triangles) {
+void CheckMesh(std::span<const Vector3> vertices, std::span<const int32_t> triangles) {
     if (triangles.size() % 3 != 0)
         throw ArgumentException("The triangle list must hold three vertex indices per triangle.");
     for (int32_t index : triangles) {
         if (index < 0 || static_cast<size_t>(index) >= vertices.size())
             throw ArgumentException("A triangle names a vertex outside the vertex list.");
     }
-    _vertices = std::move(vertices);
-    _triangles = std::move(triangles);
+}
+
+}  // namespace
+
+void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int32_t> triangles) {
+    CheckMesh(vertices, triangles);
+    _vertices = Array<Vector3>(vertices.begin(), vertices.end());
+    _triangles = Array<int32_t>(triangles.begin(), triangles.end());
     InvalidateShape();
 }
 
@@ -66,6 +71,15 @@ void MeshCollider::SetSharedMesh(const Ref<Mesh>& mesh) {
     }
 }
 
+void MeshCollider::ApplyStoredShape() {
+    if (_sharedMesh) {
+        SetSharedMesh(Ref<Mesh>(_sharedMesh));
+    } else {
+        CheckMesh(Vertices(), Triangles());
+        InvalidateShape();
+    }
+}
+
 void MeshCollider::SetConvex(bool convex) {
     if (_convex == convex) return;
     _convex = convex;
@@ -74,16 +88,16 @@ void MeshCollider::SetConvex(bool convex) {
 
 std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(const Vector3& scale) const {
     if (_convex) {
-        if (_vertices.empty()) return std::make_unique<btEmptyShape>();
-        return BuildHull(_vertices, scale);
+        if (Vertices().empty()) return std::make_unique<btEmptyShape>();
+        return BuildHull(Vertices(), scale);
     }
-    if (_triangles.empty()) return std::make_unique<btEmptyShape>();
-    return std::make_unique<OwnedTriangleMeshShape>(_vertices, _triangles, scale);
+    if (Triangles().empty()) return std::make_unique<btEmptyShape>();
+    return std::make_unique<OwnedTriangleMeshShape>(Vertices(), Triangles(), scale);
 }
 
 Vector3 MeshCollider::ClosestPointInShape(const Vector3& point, const Vector3& scale) const {
-    if (!_convex || _vertices.empty()) return point;
-    const auto hull = BuildHull(_vertices, scale);
+    if (!_convex || Vertices().empty()) return point;
+    const auto hull = BuildHull(Vertices(), scale);
     btSphereShape probe(0);
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver penetration;

@@ -1,10 +1,13 @@
 // A collider made of a triangle mesh: an engine Mesh, or a vertex list and a triangle index list.
 // A convex mesh collider uses the hull of the vertices; a non-convex one uses the triangles
-// themselves (contacts between two non-convex meshes are not detected).
+// themselves (contacts between two non-convex meshes are not detected). The lists are stored, so
+// content may give them inline ("vertices", "triangles"); a stored shared mesh replaces them.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "engine/core/array.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
 
@@ -19,8 +22,12 @@ public:
     /// mesh changed later is taken again by setting it again. None empties the collider.
     void SetSharedMesh(const Ref<Mesh>& mesh);
     Ref<Mesh> SharedMesh() const { return _sharedMesh; }
-    const std::vector<Vector3>& Vertices() const { return _vertices; }
-    const std::vector<int32_t>& Triangles() const { return _triangles; }
+    std::span<const Vector3> Vertices() const {
+        return {_vertices.Data(), static_cast<size_t>(_vertices.LengthOrZero())};
+    }
+    std::span<const int32_t> Triangles() const {
+        return {_triangles.Data(), static_cast<size_t>(_triangles.LengthOrZero())};
+    }
     bool Convex() const { return _convex; }
     void SetConvex(bool convex);
 
@@ -28,12 +35,17 @@ protected:
     const char* TypeName() const override { return "MeshCollider"; }
     std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale) const override;
     Vector3 ClosestPointInShape(const Vector3& point, const Vector3& scale) const override;
+    /// Takes the shared mesh again when there is one; else checks the stored lists as SetMesh does.
+    void ApplyStoredShape() override;
 
 private:
     Ref<Mesh> _sharedMesh;
-    std::vector<Vector3> _vertices;
-    std::vector<int32_t> _triangles;
+    Array<Vector3> _vertices;
+    Array<int32_t> _triangles;
     bool _convex = false;
+
+    REFLECT_DERIVED(MeshCollider, Collider, SERIALIZED(_sharedMesh), SERIALIZED(_vertices),
+                    SERIALIZED(_triangles), SERIALIZED(_convex))
 };
 
 }  // namespace engine

@@ -4,12 +4,14 @@
 #include <algorithm>
 
 #include "engine/core/object.h"
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
 /// How the values of two touching surfaces combine; when the two differ, the later one in
 /// this list wins.
 enum class PhysicsMaterialCombine { Average = 0, Minimum = 1, Multiply = 2, Maximum = 3 };
+REFLECT_ENUM(PhysicsMaterialCombine, Average, Minimum, Multiply, Maximum)
 
 class PhysicsMaterial : public Object {
 public:
@@ -29,12 +31,23 @@ public:
     PhysicsMaterialCombine BounceCombine() const { return _bounceCombine; }
     void SetBounceCombine(PhysicsMaterialCombine combine) { _bounceCombine = combine; }
 
+    /// After the stored fields were read or copied: brings them within the setters' ranges.
+    void OnAfterDeserialize() {
+        SetDynamicFriction(_dynamicFriction);
+        SetStaticFriction(_staticFriction);
+        SetBounciness(_bounciness);
+    }
+
 private:
     float _dynamicFriction = 0.6f;
     float _staticFriction = 0.6f;
     float _bounciness = 0.0f;
     PhysicsMaterialCombine _frictionCombine = PhysicsMaterialCombine::Average;
     PhysicsMaterialCombine _bounceCombine = PhysicsMaterialCombine::Average;
+
+    REFLECT_DERIVED(PhysicsMaterial, Object, SERIALIZED(_dynamicFriction),
+                    SERIALIZED(_staticFriction), SERIALIZED(_bounciness),
+                    SERIALIZED(_frictionCombine), SERIALIZED(_bounceCombine))
 };
 
 }  // namespace engine

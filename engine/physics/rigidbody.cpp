@@ -55,7 +55,7 @@ void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
 }
 
 void Rigidbody::SetCollisionDetectionMode(engine::CollisionDetectionMode mode) {
-    _collisionDetection = mode;
+    _collisionDetectionMode = mode;
     if (_data->live) World().BodyChanged(*_data);
 }
 
@@ -254,6 +254,18 @@ void Rigidbody::Sleep() {
 
 void Rigidbody::WakeUp() {
     if (btRigidBody* b = Bt(*_data)) b->activate(true);
+}
+
+void Rigidbody::OnAfterDeserialize() {
+    SetMass(_mass);
+    SetDrag(_drag);
+    SetAngularDrag(_angularDrag);
+    if (!_data->live) return;
+    // A body that turned kinematic or dynamic starts its contacts afresh, as SetIsKinematic does.
+    const btRigidBody* b = _data->body.get();
+    if (b && b->isKinematicObject() != _isKinematic)
+        for (detail::ColliderData* c : _data->solids) World().Contacts().Forget(c);
+    World().BodyChanged(*_data);
 }
 
 }  // namespace engine

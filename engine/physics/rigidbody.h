@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
@@ -33,6 +34,9 @@ enum class RigidbodyConstraints : int32_t {
     FreezeRotation = 112,
     FreezeAll = 126,
 };
+REFLECT_ENUM(RigidbodyConstraints, None, FreezePositionX, FreezePositionY, FreezePositionZ,
+             FreezeRotationX, FreezeRotationY, FreezeRotationZ, FreezePosition, FreezeRotation,
+             FreezeAll)
 constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
     return static_cast<RigidbodyConstraints>(static_cast<int32_t>(a) | static_cast<int32_t>(b));
 }
@@ -42,10 +46,12 @@ constexpr bool HasFlag(RigidbodyConstraints value, RigidbodyConstraints flag) {
 
 /// Stored for the renderer; the simulation does not read it.
 enum class RigidbodyInterpolation { None = 0, Interpolate = 1, Extrapolate = 2 };
+REFLECT_ENUM(RigidbodyInterpolation, None, Interpolate, Extrapolate)
 
 /// Discrete tests contacts at each step; the continuous modes also sweep fast bodies so that
 /// they do not pass through thin colliders.
 enum class CollisionDetectionMode { Discrete = 0, Continuous = 1, ContinuousDynamic = 2, ContinuousSpeculative = 3 };
+REFLECT_ENUM(CollisionDetectionMode, Discrete, Continuous, ContinuousDynamic, ContinuousSpeculative)
 
 class Rigidbody : public Component {
 public:
@@ -70,7 +76,9 @@ public:
     void SetConstraints(RigidbodyConstraints constraints);
     RigidbodyInterpolation Interpolation() const { return _interpolation; }
     void SetInterpolation(RigidbodyInterpolation interpolation) { _interpolation = interpolation; }
-    engine::CollisionDetectionMode CollisionDetectionMode() const { return _collisionDetection; }
+    engine::CollisionDetectionMode CollisionDetectionMode() const {
+        return _collisionDetectionMode;
+    }
     void SetCollisionDetectionMode(engine::CollisionDetectionMode mode);
     /// When false the body's colliders touch nothing (triggers included); it still moves.
     bool DetectCollisions() const { return _detectCollisions; }
@@ -126,6 +134,11 @@ public:
     void Sleep();
     void WakeUp();
 
+    /// After the stored fields were read or copied: brings them within the setters' ranges and,
+    /// when the body takes part, has it rebuilt from them before the next step or query. Running
+    /// it again changes nothing.
+    void OnAfterDeserialize();
+
     /// Internal: the body's simulation state.
     detail::BodyData& Data() const { return *_data; }
 
@@ -148,7 +161,13 @@ private:
     bool _detectCollisions = true;
     RigidbodyConstraints _constraints = RigidbodyConstraints::None;
     RigidbodyInterpolation _interpolation = RigidbodyInterpolation::None;
-    engine::CollisionDetectionMode _collisionDetection = engine::CollisionDetectionMode::Discrete;
+    engine::CollisionDetectionMode _collisionDetectionMode =
+        engine::CollisionDetectionMode::Discrete;
+
+    REFLECT_DERIVED(Rigidbody, Component, SERIALIZED(_mass), SERIALIZED(_drag),
+                    SERIALIZED(_angularDrag), SERIALIZED(_useGravity), SERIALIZED(_isKinematic),
+                    SERIALIZED(_constraints), SERIALIZED(_interpolation),
+                    SERIALIZED(_collisionDetectionMode))
 };
 
 }  // namespace engine

@@ -248,6 +248,12 @@ Vector2 Collider2D::ClosestPoint(const Vector2& position) const {
 
 std::string Collider2D::ToString() const { return Name() + " (" + TypeName() + ")"; }
 
+void Collider2D::OnAfterDeserialize() {
+    SetDensity(_density);
+    ApplyStoredShape();
+    InvalidateShape();
+}
+
 void Collider2D::InvalidateShape() {
     if (_data->live) World().ColliderChanged(*_data);
 }
@@ -266,6 +272,11 @@ void BoxCollider2D::SetSize(const Vector2& size) {
 void BoxCollider2D::SetEdgeRadius(float radius) {
     _edgeRadius = std::max(0.0f, radius);
     InvalidateShape();
+}
+
+void BoxCollider2D::ApplyStoredShape() {
+    SetSize(_size);
+    SetEdgeRadius(_edgeRadius);
 }
 
 void BoxCollider2D::BuildShapes(const Vector2& scale, detail::ShapeList2D& out) const {
@@ -315,25 +326,30 @@ void CapsuleCollider2D::BuildShapes(const Vector2& scale, detail::ShapeList2D& o
 
 void PolygonCollider2D::SetPathCount(int32_t count) {
     if (count < 1) throw ArgumentException("A polygon collider needs at least one path.");
-    _paths.resize(static_cast<size_t>(count));
+    _paths = _paths.Resized(count);
     InvalidateShape();
 }
 
-const std::vector<Vector2>& PolygonCollider2D::GetPath(int32_t index) const {
+std::span<const Vector2> PolygonCollider2D::GetPath(int32_t index) const {
     if (index < 0 || index >= PathCount()) ThrowArgumentOutOfRange("index");
-    return _paths[static_cast<size_t>(index)];
+    const Array<Vector2>& path = _paths[index];
+    return {path.Data(), static_cast<size_t>(path.LengthOrZero())};
 }
 
 void PolygonCollider2D::SetPath(int32_t index, std::vector<Vector2> points) {
     if (index < 0 || index >= PathCount()) ThrowArgumentOutOfRange("index");
-    _paths[static_cast<size_t>(index)] = std::move(points);
+    _paths[index] = Array<Vector2>(points.begin(), points.end());
     InvalidateShape();
 }
 
 int32_t PolygonCollider2D::GetTotalPointCount() const {
-    size_t total = 0;
-    for (const auto& p : _paths) total += p.size();
-    return static_cast<int32_t>(total);
+    int32_t total = 0;
+    for (const auto& p : _paths) total += p.LengthOrZero();
+    return total;
+}
+
+void PolygonCollider2D::ApplyStoredShape() {
+    if (PathCount() < 1) throw ArgumentException("A polygon collider needs at least one path.");
 }
 
 void PolygonCollider2D::BuildShapes(const Vector2& scale, detail::ShapeList2D& out) const {
@@ -347,9 +363,14 @@ void PolygonCollider2D::BuildShapes(const Vector2& scale, detail::ShapeList2D& o
 
 bool EdgeCollider2D::SetPoints(std::vector<Vector2> points) {
     if (points.size() < 2) return false;
-    _points = std::move(points);
+    _points = Array<Vector2>(points.begin(), points.end());
     InvalidateShape();
     return true;
+}
+
+void EdgeCollider2D::ApplyStoredShape() {
+    if (PointCount() < 2) throw ArgumentException("An edge collider needs at least two points.");
+    SetEdgeRadius(_edgeRadius);
 }
 
 void EdgeCollider2D::SetEdgeRadius(float radius) {
@@ -358,8 +379,10 @@ void EdgeCollider2D::SetEdgeRadius(float radius) {
 }
 
 void EdgeCollider2D::BuildShapes(const Vector2& scale, detail::ShapeList2D& out) const {
-    for (size_t i = 0; i + 1 < _points.size(); ++i) {
-        out.AddEdge(Vector2::Scale(_points[i] + Offset(), scale), Vector2::Scale(_points[i + 1] + Offset(), scale),
+    const std::span<const Vector2> points = Points();
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        out.AddEdge(Vector2::Scale(points[i] + Offset(), scale),
+                    Vector2::Scale(points[i + 1] + Offset(), scale),
                     _edgeRadius * MaxComponent(scale));
     }
 }

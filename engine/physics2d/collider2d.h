@@ -10,15 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/array.h"
 #include "engine/core/component.h"
 #include "engine/math/bounds.h"
 #include "engine/math/vector.h"
 #include "engine/physics2d/collision2d.h"
 #include "engine/physics2d/contact_filter2d.h"
+#include "engine/physics2d/physics_material2d.h"
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
-class PhysicsMaterial2D;
 class Rigidbody2D;
 namespace detail {
 struct Collider2DData;
@@ -68,6 +70,12 @@ public:
     /// "name (Type)".
     std::string ToString() const override;
 
+    /// After the stored fields were read or copied: checks them and brings them within the
+    /// setters' ranges (a value a setter refuses is its argument error) and, while the collider
+    /// takes part, has its parts rebuilt before the next step or query, its contacts starting
+    /// afresh as after a setter. Running it again changes nothing more.
+    void OnAfterDeserialize();
+
     /// Internal: the collider's simulation state.
     detail::Collider2DData& Data() const { return *_data; }
 
@@ -78,6 +86,8 @@ protected:
     virtual void BuildShapes(const Vector2& scale, detail::ShapeList2D& out) const = 0;
     /// Marks the parts for rebuilding before the next step or query.
     void InvalidateShape();
+    /// Passes the shape's stored fields through their setters.
+    virtual void ApplyStoredShape() {}
 
     void EngineEnable() override;
     void EngineDisable() override;
@@ -90,6 +100,9 @@ private:
     Vector2 _offset;
     float _density = 1.0f;
     bool _isTrigger = false;
+
+    REFLECT_DERIVED(Collider2D, Component, SERIALIZED(_material), SERIALIZED(_offset),
+                    SERIALIZED(_density), SERIALIZED(_isTrigger))
 };
 
 /// A box of `Size` (with corners rounded by `EdgeRadius`).
@@ -104,10 +117,13 @@ public:
 protected:
     const char* TypeName() const override { return "BoxCollider2D"; }
     void BuildShapes(const Vector2& scale, detail::ShapeList2D& out) const override;
+    void ApplyStoredShape() override;
 
 private:
     Vector2 _size = Vector2::One;
     float _edgeRadius = 0.0f;
+
+    REFLECT_DERIVED(BoxCollider2D, Collider2D, SERIALIZED(_size), SERIALIZED(_edgeRadius))
 };
 
 class CircleCollider2D : public Collider2D {
@@ -118,12 +134,16 @@ public:
 protected:
     const char* TypeName() const override { return "CircleCollider2D"; }
     void BuildShapes(const Vector2& scale, detail::ShapeList2D& out) const override;
+    void ApplyStoredShape() override { SetRadius(_radius); }
 
 private:
     float _radius = 0.5f;
+
+    REFLECT_DERIVED(CircleCollider2D, Collider2D, SERIALIZED(_radius))
 };
 
 enum class CapsuleDirection2D { Vertical = 0, Horizontal = 1 };
+REFLECT_ENUM(CapsuleDirection2D, Vertical, Horizontal)
 
 /// A capsule fitting `Size`: the width (height when horizontal) is its diameter.
 class CapsuleCollider2D : public Collider2D {
@@ -136,10 +156,13 @@ public:
 protected:
     const char* TypeName() const override { return "CapsuleCollider2D"; }
     void BuildShapes(const Vector2& scale, detail::ShapeList2D& out) const override;
+    void ApplyStoredShape() override { SetSize(_size); }
 
 private:
     Vector2 _size{0.5f, 1.0f};
     CapsuleDirection2D _direction = CapsuleDirection2D::Vertical;
+
+    REFLECT_DERIVED(CapsuleCollider2D, Collider2D, SERIALIZED(_size), SERIALIZED(_direction))
 };
 
 /// One or more closed outlines (paths), each a simple polygon of any winding; each is split
@@ -147,31 +170,37 @@ private:
 class PolygonCollider2D : public Collider2D {
 public:
     /// Path 0.
-    const std::vector<Vector2>& Points() const { return _paths.front(); }
+    std::span<const Vector2> Points() const { return GetPath(0); }
     void SetPoints(std::vector<Vector2> points) { SetPath(0, std::move(points)); }
-    int32_t PathCount() const { return static_cast<int32_t>(_paths.size()); }
+    int32_t PathCount() const { return _paths.LengthOrZero(); }
     /// Grows with empty paths or drops the last ones; below 1 is an argument error.
     void SetPathCount(int32_t count);
     /// Path `index`; outside [0, PathCount()) a range error.
-    const std::vector<Vector2>& GetPath(int32_t index) const;
+    std::span<const Vector2> GetPath(int32_t index) const;
     void SetPath(int32_t index, std::vector<Vector2> points);
     int32_t GetTotalPointCount() const;
 
 protected:
     const char* TypeName() const override { return "PolygonCollider2D"; }
     void BuildShapes(const Vector2& scale, detail::ShapeList2D& out) const override;
+    /// Checks that there is at least one path.
+    void ApplyStoredShape() override;
 
 private:
-    std::vector<std::vector<Vector2>> _paths{std::vector<Vector2>{}};
+    Array<Array<Vector2>> _paths{Array<Vector2>()};
+
+    REFLECT_DERIVED(PolygonCollider2D, Collider2D, SERIALIZED(_paths))
 };
 
 /// An open chain of segments, collided on both sides, thickened by `EdgeRadius`.
 class EdgeCollider2D : public Collider2D {
 public:
-    const std::vector<Vector2>& Points() const { return _points; }
+    std::span<const Vector2> Points() const {
+        return {_points.Data(), static_cast<size_t>(_points.LengthOrZero())};
+    }
     /// False (and nothing changes) for fewer than two points.
     bool SetPoints(std::vector<Vector2> points);
-    int32_t PointCount() const { return static_cast<int32_t>(_points.size()); }
+    int32_t PointCount() const { return _points.LengthOrZero(); }
     int32_t EdgeCount() const { return PointCount() - 1; }
     float EdgeRadius() const { return _edgeRadius; }
     void SetEdgeRadius(float radius);
@@ -179,10 +208,14 @@ public:
 protected:
     const char* TypeName() const override { return "EdgeCollider2D"; }
     void BuildShapes(const Vector2& scale, detail::ShapeList2D& out) const override;
+    /// Stored points must be two or more (an argument error otherwise).
+    void ApplyStoredShape() override;
 
 private:
-    std::vector<Vector2> _points{{-0.5f, 0.0f}, {0.5f, 0.0f}};
+    Array<Vector2> _points{{-0.5f, 0.0f}, {0.5f, 0.0f}};
     float _edgeRadius = 0.0f;
+
+    REFLECT_DERIVED(EdgeCollider2D, Collider2D, SERIALIZED(_points), SERIALIZED(_edgeRadius))
 };
 
 }  // namespace engine

@@ -81,6 +81,11 @@ Vector2 Joint2D::ReactionForce() const { return GetReactionForce(Time::FixedDelt
 
 float Joint2D::ReactionTorque() const { return GetReactionTorque(Time::FixedDeltaTime()); }
 
+void Joint2D::OnAfterDeserialize() {
+    ApplyStoredSettings();
+    InvalidateJoint();
+}
+
 void Joint2D::InvalidateJoint() {
     if (_data->live) World().JointChanged(*_data);
 }
@@ -113,7 +118,7 @@ void AnchoredJoint2D::SetConnectedAnchor(const Vector2& anchor) {
 }
 
 void AnchoredJoint2D::SetAutoConfigureConnectedAnchor(bool autoConfigure) {
-    _autoConfigure = autoConfigure;
+    _autoConfigureConnectedAnchor = autoConfigure;
     InvalidateJoint();
 }
 
@@ -123,7 +128,8 @@ Vector2 AnchoredJoint2D::AutomaticConnectedAnchor(const b2Body& connected, const
 
 void AnchoredJoint2D::WorldAnchors(b2Body& body, b2Body& connected, Vector2& anchor, Vector2& connectedAnchor) const {
     const b2Vec2 a = body.GetWorldPoint(ToB2(_anchor));
-    if (_autoConfigure) _connectedAnchor = AutomaticConnectedAnchor(connected, FromB2(a));
+    if (_autoConfigureConnectedAnchor)
+        _connectedAnchor = AutomaticConnectedAnchor(connected, FromB2(a));
     anchor = FromB2(a);
     connectedAnchor = FromB2(connected.GetWorldPoint(ToB2(_connectedAnchor)));
 }
@@ -183,6 +189,11 @@ void FixedJoint2D::SetDampingRatio(float ratio) {
 void FixedJoint2D::SetFrequency(float frequency) {
     _frequency = std::max(0.0f, frequency);
     InvalidateJoint();
+}
+
+void FixedJoint2D::ApplyStoredSettings() {
+    SetDampingRatio(_dampingRatio);
+    SetFrequency(_frequency);
 }
 
 b2Joint* FixedJoint2D::CreateJoint(b2World& world, b2Body& body, b2Body& connected) const {
@@ -276,6 +287,12 @@ void SpringJoint2D::SetDampingRatio(float ratio) {
 void SpringJoint2D::SetFrequency(float frequency) {
     _frequency = std::max(0.0f, frequency);
     InvalidateJoint();
+}
+
+void SpringJoint2D::ApplyStoredSettings() {
+    SetDistance(_distance);
+    SetDampingRatio(_dampingRatio);
+    SetFrequency(_frequency);
 }
 
 Vector2 SpringJoint2D::AutomaticConnectedAnchor(const b2Body& connected, const Vector2& worldAnchor) const {

@@ -8,6 +8,8 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/math/vector.h"
+#include "engine/physics2d/rigidbody2d.h"
+#include "engine/reflect/reflect.h"
 
 class b2Body;
 class b2Joint;
@@ -15,7 +17,6 @@ class b2World;
 
 namespace engine {
 
-class Rigidbody2D;
 namespace detail {
 struct Joint2DData;
 class Physics2DWorld;
@@ -45,6 +46,11 @@ public:
     Vector2 ReactionForce() const;
     float ReactionTorque() const;
 
+    /// After the stored fields were read or copied: brings them within the setters' ranges and,
+    /// while the joint takes part, has it rebuilt from them before the next step. Running it
+    /// again changes nothing.
+    void OnAfterDeserialize();
+
     /// Internal: the joint's simulation state.
     detail::Joint2DData& Data() const { return *_data; }
 
@@ -55,6 +61,8 @@ protected:
     virtual b2Joint* CreateJoint(b2World& world, b2Body& body, b2Body& connected) const = 0;
     /// Rebuilds the joint before the next step.
     void InvalidateJoint();
+    /// Passes the joint's stored settings through their setters.
+    virtual void ApplyStoredSettings() {}
 
     void EngineAwake() override;
     void EngineEnable() override;
@@ -67,6 +75,9 @@ private:
     float _breakForce;
     float _breakTorque;
     bool _enableCollision = false;
+
+    REFLECT_DERIVED(Joint2D, Behaviour, SERIALIZED(_connectedBody), SERIALIZED(_breakForce),
+                    SERIALIZED(_breakTorque), SERIALIZED(_enableCollision))
 };
 
 /// A joint with an anchor on each body: `Anchor` in its own body's space, `ConnectedAnchor` in
@@ -79,7 +90,7 @@ public:
     void SetAnchor(const Vector2& anchor);
     Vector2 ConnectedAnchor() const { return _connectedAnchor; }
     void SetConnectedAnchor(const Vector2& anchor);
-    bool AutoConfigureConnectedAnchor() const { return _autoConfigure; }
+    bool AutoConfigureConnectedAnchor() const { return _autoConfigureConnectedAnchor; }
     void SetAutoConfigureConnectedAnchor(bool autoConfigure);
 
 protected:
@@ -91,7 +102,10 @@ protected:
 private:
     Vector2 _anchor;
     mutable Vector2 _connectedAnchor;
-    bool _autoConfigure = true;
+    bool _autoConfigureConnectedAnchor = true;
+
+    REFLECT_DERIVED(AnchoredJoint2D, Joint2D, SERIALIZED(_anchor), SERIALIZED(_connectedAnchor),
+                    SERIALIZED(_autoConfigureConnectedAnchor))
 };
 
 struct JointMotor2D {
@@ -99,16 +113,22 @@ struct JointMotor2D {
     float motorSpeed = 0.0f;
     /// Torque (force for a slider) limit.
     float maxMotorTorque = 10000.0f;
+
+    REFLECT_STRUCT(JointMotor2D, motorSpeed, maxMotorTorque)
 };
 
 struct JointAngleLimits2D {
     float min = 0.0f;
     float max = 359.0f;
+
+    REFLECT_STRUCT(JointAngleLimits2D, min, max)
 };
 
 struct JointTranslationLimits2D {
     float min = 0.0f;
     float max = 0.0f;
+
+    REFLECT_STRUCT(JointTranslationLimits2D, min, max)
 };
 
 /// Lets the bodies turn about the anchor.
@@ -136,6 +156,9 @@ private:
     JointAngleLimits2D _limits;
     bool _useMotor = false;
     bool _useLimits = false;
+
+    REFLECT_DERIVED(HingeJoint2D, AnchoredJoint2D, SERIALIZED(_motor), SERIALIZED(_limits),
+                    SERIALIZED(_useMotor), SERIALIZED(_useLimits))
 };
 
 /// Holds the bodies in their relative pose at creation; a frequency above 0 makes it springy.
@@ -149,10 +172,14 @@ public:
 
 protected:
     b2Joint* CreateJoint(b2World& world, b2Body& body, b2Body& connected) const override;
+    void ApplyStoredSettings() override;
 
 private:
     float _dampingRatio = 0.0f;
     float _frequency = 0.0f;
+
+    REFLECT_DERIVED(FixedJoint2D, AnchoredJoint2D, SERIALIZED(_dampingRatio),
+                    SERIALIZED(_frequency))
 };
 
 /// Lets the bodies slide along a line through the anchor, at `Angle` in this body's space.
@@ -185,6 +212,10 @@ private:
     bool _autoConfigureAngle = true;
     bool _useMotor = false;
     bool _useLimits = false;
+
+    REFLECT_DERIVED(SliderJoint2D, AnchoredJoint2D, SERIALIZED(_motor), SERIALIZED(_limits),
+                    SERIALIZED(_angle), SERIALIZED(_autoConfigureAngle), SERIALIZED(_useMotor),
+                    SERIALIZED(_useLimits))
 };
 
 /// A spring of rest length `Distance` between the anchors; a frequency of 0 makes it a rod.
@@ -203,12 +234,17 @@ public:
 protected:
     b2Joint* CreateJoint(b2World& world, b2Body& body, b2Body& connected) const override;
     Vector2 AutomaticConnectedAnchor(const b2Body& connected, const Vector2& worldAnchor) const override;
+    void ApplyStoredSettings() override;
 
 private:
     mutable float _distance = 1.0f;
     float _dampingRatio = 0.0f;
     float _frequency = 1.0f;
     bool _autoConfigureDistance = true;
+
+    REFLECT_DERIVED(SpringJoint2D, AnchoredJoint2D, SERIALIZED(_distance),
+                    SERIALIZED(_dampingRatio), SERIALIZED(_frequency),
+                    SERIALIZED(_autoConfigureDistance))
 };
 
 }  // namespace engine

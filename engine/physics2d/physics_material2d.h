@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/object.h"
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
@@ -15,9 +16,17 @@ public:
     float Bounciness() const { return _bounciness; }
     void SetBounciness(float bounciness) { _bounciness = std::clamp(bounciness, 0.0f, 1.0f); }
 
+    /// After the stored fields were read or copied: brings them within the setters' ranges.
+    void OnAfterDeserialize() {
+        SetFriction(_friction);
+        SetBounciness(_bounciness);
+    }
+
 private:
     float _friction = 0.4f;
     float _bounciness = 0.0f;
+
+    REFLECT_DERIVED(PhysicsMaterial2D, Object, SERIALIZED(_friction), SERIALIZED(_bounciness))
 };
 
 }  // namespace engine

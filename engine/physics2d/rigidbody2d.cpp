@@ -85,12 +85,19 @@ void Rigidbody2D::SetConstraints(RigidbodyConstraints2D constraints) {
 }
 
 void Rigidbody2D::SetCollisionDetectionMode(CollisionDetectionMode2D mode) {
-    _collisionDetection = mode;
+    _collisionDetectionMode = mode;
     if (_data->live) World().BodyChanged(*_data);
 }
 
 void Rigidbody2D::SetSleepMode(RigidbodySleepMode2D mode) {
     _sleepMode = mode;
+    if (_data->live) World().BodyChanged(*_data);
+}
+
+void Rigidbody2D::OnAfterDeserialize() {
+    SetMass(_mass);
+    SetDrag(_drag);
+    SetAngularDrag(_angularDrag);
     if (_data->live) World().BodyChanged(*_data);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/math/vector.h"
 #include "engine/physics2d/collision2d.h"
 #include "engine/physics2d/contact_filter2d.h"
+#include "engine/reflect/reflect.h"
 
 namespace engine {
 
@@ -21,6 +22,7 @@ class Physics2DWorld;
 }  // namespace detail
 
 enum class RigidbodyType2D { Dynamic = 0, Kinematic = 1, Static = 2 };
+REFLECT_ENUM(RigidbodyType2D, Dynamic, Kinematic, Static)
 
 /// Force is applied over the step (mass-scaled); Impulse changes the velocity at once.
 enum class ForceMode2D { Force = 0, Impulse = 1 };
@@ -33,6 +35,8 @@ enum class RigidbodyConstraints2D : int32_t {
     FreezeRotation = 4,
     FreezeAll = 7,
 };
+REFLECT_ENUM(RigidbodyConstraints2D, None, FreezePositionX, FreezePositionY, FreezePosition,
+             FreezeRotation, FreezeAll)
 constexpr RigidbodyConstraints2D operator|(RigidbodyConstraints2D a, RigidbodyConstraints2D b) {
     return static_cast<RigidbodyConstraints2D>(static_cast<int32_t>(a) | static_cast<int32_t>(b));
 }
@@ -42,9 +46,12 @@ constexpr bool HasFlag(RigidbodyConstraints2D value, RigidbodyConstraints2D flag
 
 /// Stored for the renderer; the simulation does not read it.
 enum class RigidbodyInterpolation2D { None = 0, Interpolate = 1, Extrapolate = 2 };
+REFLECT_ENUM(RigidbodyInterpolation2D, None, Interpolate, Extrapolate)
 /// Continuous detection keeps fast bodies from passing through thin colliders.
 enum class CollisionDetectionMode2D { Discrete = 0, Continuous = 1 };
+REFLECT_ENUM(CollisionDetectionMode2D, Discrete, Continuous)
 enum class RigidbodySleepMode2D { NeverSleep = 0, StartAwake = 1, StartAsleep = 2 };
+REFLECT_ENUM(RigidbodySleepMode2D, NeverSleep, StartAwake, StartAsleep)
 
 class Rigidbody2D : public Component {
 public:
@@ -76,7 +83,7 @@ public:
     void SetConstraints(RigidbodyConstraints2D constraints);
     RigidbodyInterpolation2D Interpolation() const { return _interpolation; }
     void SetInterpolation(RigidbodyInterpolation2D interpolation) { _interpolation = interpolation; }
-    CollisionDetectionMode2D CollisionDetectionMode() const { return _collisionDetection; }
+    CollisionDetectionMode2D CollisionDetectionMode() const { return _collisionDetectionMode; }
     void SetCollisionDetectionMode(CollisionDetectionMode2D mode);
     RigidbodySleepMode2D SleepMode() const { return _sleepMode; }
     void SetSleepMode(RigidbodySleepMode2D mode);
@@ -137,6 +144,11 @@ public:
     /// Whether a point lies inside one of its colliders.
     bool OverlapPoint(const Vector2& point) const;
 
+    /// After the stored fields were read or copied: brings them within the setters' ranges and,
+    /// while the body takes part, has it rebuilt from them before the next step or query.
+    /// Running it again changes nothing.
+    void OnAfterDeserialize();
+
     /// Internal: the body's simulation state.
     detail::Body2DData& Data() const { return *_data; }
 
@@ -156,8 +168,14 @@ private:
     bool _useAutoMass = false;
     RigidbodyConstraints2D _constraints = RigidbodyConstraints2D::None;
     RigidbodyInterpolation2D _interpolation = RigidbodyInterpolation2D::None;
-    CollisionDetectionMode2D _collisionDetection = CollisionDetectionMode2D::Discrete;
+    CollisionDetectionMode2D _collisionDetectionMode = CollisionDetectionMode2D::Discrete;
     RigidbodySleepMode2D _sleepMode = RigidbodySleepMode2D::StartAwake;
+
+    REFLECT_DERIVED(Rigidbody2D, Component, SERIALIZED(_bodyType), SERIALIZED(_mass),
+                    SERIALIZED(_gravityScale), SERIALIZED(_drag), SERIALIZED(_angularDrag),
+                    SERIALIZED(_simulated), SERIALIZED(_useAutoMass), SERIALIZED(_constraints),
+                    SERIALIZED(_interpolation), SERIALIZED(_collisionDetectionMode),
+                    SERIALIZED(_sleepMode))
 };
 
 }  // namespace engine

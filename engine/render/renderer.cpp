@@ -6,21 +6,19 @@
 namespace engine {
 
 void Renderer::SetSharedMaterials(std::vector<Ref<engine::Material>> materials) {
-    _materials = std::move(materials);
+    _materials = Array<Ref<engine::Material>>(materials.begin(), materials.end());
 }
 
 Ref<engine::Material> Renderer::SharedMaterial() const {
-    return _materials.empty() ? Ref<engine::Material>() : _materials.front();
+    return _materials.LengthOrZero() == 0 ? Ref<engine::Material>() : _materials[0];
 }
 
 void Renderer::SetSharedMaterial(const Ref<engine::Material>& material) {
-    if (_materials.empty())
-        _materials.push_back(material);
-    else
-        _materials.front() = material;
+    if (_materials.LengthOrZero() == 0) _materials = Array<Ref<engine::Material>>(1);
+    _materials[0] = material;
 }
 
-Ref<engine::Material> Renderer::OwnCopy(size_t slot) {
+Ref<engine::Material> Renderer::OwnCopy(int32_t slot) {
     Ref<engine::Material>& current = _materials[slot];
     if (!current) return {};
     if (std::find(_instances.begin(), _instances.end(), current) != _instances.end())
@@ -35,12 +33,12 @@ Ref<engine::Material> Renderer::OwnCopy(size_t slot) {
 }
 
 Ref<engine::Material> Renderer::Material() {
-    return _materials.empty() ? Ref<engine::Material>() : OwnCopy(0);
+    return _materials.LengthOrZero() == 0 ? Ref<engine::Material>() : OwnCopy(0);
 }
 
 std::vector<Ref<engine::Material>> Renderer::Materials() {
-    for (size_t i = 0; i < _materials.size(); ++i) OwnCopy(i);
-    return _materials;
+    for (int32_t i = 0; i < _materials.LengthOrZero(); ++i) OwnCopy(i);
+    return SharedMaterials();
 }
 
 void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block) { _propertyBlock = block; }

@@ -3,7 +3,9 @@
 #pragma once
 #include <vector>
 
+#include "engine/core/array.h"
 #include "engine/core/component.h"
+#include "engine/reflect/reflect.h"
 #include "engine/render/material.h"
 #include "engine/render/material_property_block.h"
 
@@ -15,7 +17,9 @@ public:
     void SetEnabled(bool enabled) { SetEnabledSelf(enabled); }
 
     /// The materials as assigned, shared with whoever else uses them.
-    const std::vector<Ref<engine::Material>>& SharedMaterials() const { return _materials; }
+    std::vector<Ref<engine::Material>> SharedMaterials() const {
+        return {_materials.begin(), _materials.end()};
+    }
     void SetSharedMaterials(std::vector<Ref<engine::Material>> materials);
     /// The first shared material, or none.
     Ref<engine::Material> SharedMaterial() const;
@@ -37,11 +41,13 @@ public:
     bool HasPropertyBlock() const { return !_propertyBlock.IsEmpty(); }
 
 private:
-    Ref<engine::Material> OwnCopy(size_t slot);
+    Ref<engine::Material> OwnCopy(int32_t slot);
 
-    std::vector<Ref<engine::Material>> _materials;
+    Array<Ref<engine::Material>> _materials;
     std::vector<Ref<engine::Material>> _instances;  // copies this renderer made
     MaterialPropertyBlock _propertyBlock;
+
+    REFLECT_DERIVED(Renderer, Component, SERIALIZED(_materials))
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/array.h"
+#include "engine/reflect/reflect.h"
 
 template <class T>
 class ExposedSortedList {
@@ -13,6 +14,8 @@ public:
     struct Pair {
         int32_t key = 0;
         T value{};
+
+        REFLECT_STRUCT(Pair, key, value)
     };
 
     /// The pairs, sorted by ascending unsigned key; pairs 0 .. Count() - 1 are in use.

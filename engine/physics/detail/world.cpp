@@ -509,7 +509,7 @@ void PhysicsWorld::RebuildBody(BodyData& data) {
         body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(btVector3(0, 0, 0));
     }
-    if (rb._collisionDetection != CollisionDetectionMode::Discrete && !data.solids.empty()) {
+    if (rb._collisionDetectionMode != CollisionDetectionMode::Discrete && !data.solids.empty()) {
         btVector3 min, max;
         shape->getAabb(btTransform::getIdentity(), min, max);
         const btVector3 half = (max - min) * btScalar(0.5);

@@ -305,7 +305,7 @@ void Physics2DWorld::RebuildBody(Body2DData& data) {
     body.SetLinearDamping(rb._drag);
     body.SetAngularDamping(rb._angularDrag);
     body.SetFixedRotation(HasFlag(rb._constraints, RigidbodyConstraints2D::FreezeRotation));
-    body.SetBullet(rb._collisionDetection == CollisionDetectionMode2D::Continuous);
+    body.SetBullet(rb._collisionDetectionMode == CollisionDetectionMode2D::Continuous);
     body.SetSleepingAllowed(rb._sleepMode != RigidbodySleepMode2D::NeverSleep);
     if (body.IsEnabled() != rb._simulated) {
         for (Collider2DData* c : data.colliders) _contacts.Forget(c);

@@ -138,6 +138,11 @@ TEST(Content, InvalidFilesFailNamingTheFileAndThePlace) {
          "Template.children[0].$template: the asset \"settings/other\" is not a template"},
         {"bad/unknown_component_field",
          "Template.components[0].speed: unknown field of AssetProbe"},
+        {"bad/capsule_direction",
+         "bad/capsule_direction.json: Template.components[0]: The capsule direction must be 0, 1 "
+         "or 2."},
+        {"bad/mesh_triangles",
+         "Template.components[0]: A triangle names a vertex outside the vertex list."},
     };
     for (const auto& c : cases) {
         try {

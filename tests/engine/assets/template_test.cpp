@@ -6,6 +6,7 @@
 #include "engine/assets/instantiate.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene.h"
+#include "engine/render/mesh_renderer.h"
 #include "probe.h"
 
 using namespace testing_support;
@@ -156,6 +157,23 @@ TEST(Templates, LiveObjectsAreCopiedTheSameWay) {
     original->AddComponent<Unregistered>();
     EXPECT_THROW(engine::Instantiate(original), engine::InvalidOperationException);
     EXPECT_THROW(engine::Instantiate(Ref<GameObject>()), engine::ArgumentException);
+}
+
+TEST(Templates, CopiesShareTheRenderersMaterialsButNotItsOwnCopies) {
+    AssetWorld world;
+    auto wood = engine::Object::Create<engine::Material>();
+    auto paint = engine::Object::Create<engine::Material>();
+    auto renderer = GameObject::Create("Lid")->AddComponent<engine::MeshRenderer>();
+    renderer->SetSharedMaterials({wood, paint});
+    using Materials = std::vector<Ref<engine::Material>>;
+
+    auto copy = engine::Instantiate(renderer);
+    EXPECT_EQ(copy->SharedMaterials(), (Materials{wood, paint}));
+    auto own = copy->Material();
+    EXPECT_FALSE(own == wood);
+    EXPECT_EQ(copy->SharedMaterials(), (Materials{own, paint}));
+    EXPECT_EQ(renderer->SharedMaterials(), (Materials{wood, paint}))
+        << "the original keeps its list";
 }
 
 TEST(Templates, SettingsAssetsCopyFieldByField) {

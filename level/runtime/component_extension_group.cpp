@@ -1,0 +1,11 @@
+#include "level/runtime/component_extension_group.h"
+
+void ComponentExtensionGroup::Start(const BaseComponent::InitArgs& initData) {
+    for (const engine::Ref<engine::Component>& component : componentExtensions) {
+        engine::Component* listed = component.Get();
+        if (!listed) engine::ThrowNullReference();
+        auto* extension = dynamic_cast<IComponentExtension*>(listed);
+        if (!extension) engine::detail::ThrowInvalidCast();
+        extension->Start(initData);
+    }
+}
