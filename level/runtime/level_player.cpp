@@ -12,6 +12,7 @@
 #include "foundation/containers/exposed_list.h"
 #include "foundation/pools/pool.h"
 #include "foundation/relays/engine_extensions.h"
+#include "level/context/base_game_context.h"
 #include "level/runtime/async_operation_group.h"
 #include "level/runtime/base_component.h"
 #include "level/runtime/level.h"
@@ -51,7 +52,12 @@ void LevelPlayer::Awake() {
     _routineManager = std::make_unique<::RoutineManager>();
     _fixedRoutineManager = std::make_unique<::RoutineManager>();
     ResetData();
-    if (level) LoadLevel(level, nullptr, true, nullptr);
+    if (!level) return;
+    if (!_gameContext) {
+        const auto contexts = engine::Object::FindObjectsOfType<BaseGameContext<>>();
+        if (!contexts.empty()) _gameContext = contexts.front();
+    }
+    LoadLevel(level, nullptr, true, nullptr);
 }
 
 bool LevelPlayer::LoadLevel(const engine::Ref<Level>& level, const std::shared_ptr<Args>& args,

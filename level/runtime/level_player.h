@@ -23,12 +23,12 @@
 #include "engine/reflect/reflect.h"
 #include "foundation/timing/action_manager.h"
 #include "foundation/timing/routine_manager.h"
+#include "level/context/base_game_context_fwd.h"
 #include "level/runtime/level.h"
 #include "level/runtime/level_state_manager.h"
 
 class AsyncOperationGroup;
 class BaseComponent;
-class BaseGameContext;
 
 class LevelPlayer : public engine::Behaviour {
 public:
@@ -154,8 +154,8 @@ public:
         return _components;
     }
     const std::shared_ptr<LevelStateManager>& StateManager() const { return _levelStateManager; }
-    const engine::Ref<BaseGameContext>& GameContext() const { return _gameContext; }
-    void SetGameContext(const engine::Ref<BaseGameContext>& context) { _gameContext = context; }
+    const engine::Ref<BaseGameContext<>>& GameContext() const { return _gameContext; }
+    void SetGameContext(const engine::Ref<BaseGameContext<>>& context) { _gameContext = context; }
     /// This player's load number.
     uint32_t Session() const { return _session; }
     bool IsLevelStarted() const { return _levelStarted; }
@@ -196,7 +196,7 @@ private:
     bool _levelStarted = false;
     std::unique_ptr<Args> _extras;
     uint32_t _session = 0;
-    engine::Ref<BaseGameContext> _gameContext;
+    engine::Ref<BaseGameContext<>> _gameContext;
     std::unique_ptr<::ActionManager> _actionManager;
     std::unique_ptr<::ActionManager> _fixedActionManager;
     std::unique_ptr<::RoutineManager> _routineManager;
