@@ -6,6 +6,7 @@
 
 #include "app/runner_options.h"
 #include "app/sample_behaviours.h"
+#include "app/sample_boot.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/content_json.h"
 #include "engine/assets/scene_loader.h"
@@ -17,8 +18,12 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/files/files.h"
+#include "engine/input/input.h"
+#include "engine/ui/content_types.h"
 #include "foundation/content_types.h"
+#include "level/context/audio_mixer_control.h"
 #include "level/runtime/level_importer.h"
+#include "shell/content_types.h"
 
 namespace {
 
@@ -51,9 +56,16 @@ int main(int argc, char** argv) {
     engine::Random::InitState(options.seed);
     if (!options.dataDir.empty()) engine::Files::SetPersistentDataPath(options.dataDir);
     KnowFoundationContentTypes();
+    engine::KnowUiContentTypes();
+    KnowShellContentTypes();
     LevelImporter::Register();
+    engine::TypeOf<AudioMixerControl>();
     engine::TypeOf<SampleSettings>();
     engine::TypeOf<SampleCrate>();
+    engine::TypeOf<SampleGameContext>();
+    engine::TypeOf<SampleMenuManager>();
+    engine::TypeOf<SampleStartup>();
+    engine::TypeOf<SampleClickLog>();
     engine::AssetDatabase::SetContentRoot(options.contentDir.empty() ? GAME_CONTENT_DIR
                                                                      : options.contentDir);
     std::printf("engine started: content '%s', frame time %.4f s, seed %d\n",
@@ -82,20 +94,41 @@ int main(int argc, char** argv) {
     for (const auto& root : scene->GetRootGameObjects()) PrintTree(*root->TransformRaw(), 0);
 
     int frames = 0;
-    if (options.seconds) {
-        while (engine::Time::TimeSecondsAsDouble() + 1e-9 < *options.seconds) {
-            engine::PlayerLoop::Step(options.frameTime);
-            ++frames;
+    auto step = [&] {
+        ++frames;
+        for (size_t i = 0; i < options.taps.size(); ++i) {
+            const RunnerTap& tap = options.taps[i];
+            const auto finger = static_cast<int32_t>(i);
+            if (tap.frame == frames) {
+                std::printf("[frame %d] tap at (%.0f, %.0f)\n", frames, tap.x, tap.y);
+                engine::InputInjector::TouchDown(finger, engine::Vector2(tap.x, tap.y));
+            } else if (tap.frame + 1 == frames) {
+                engine::InputInjector::TouchUp(finger);
+            }
         }
+        engine::PlayerLoop::Step(options.frameTime);
+    };
+    if (options.seconds) {
+        while (engine::Time::TimeSecondsAsDouble() + 1e-9 < *options.seconds) step();
     } else {
-        for (; frames < options.frames; ++frames) engine::PlayerLoop::Step(options.frameTime);
+        while (frames < options.frames) step();
     }
     for (const auto& crate : engine::Object::FindObjectsOfType<SampleCrate>()) {
         std::printf("%s: lid turned to %.1f degrees, %d sparks thrown\n", crate->Name().c_str(),
                     crate->lid->LocalEulerAngles().y, crate->Sparks());
     }
+    for (const auto& manager : engine::Object::FindObjectsOfType<UI::MenuManager>()) {
+        std::string stack;
+        for (const auto& menu : manager->MenuStack())
+            stack += (stack.empty() ? "" : ", ") + menu->GetGameObject()->Name();
+        std::printf("menu stack: %s\n", stack.empty() ? "(empty)" : stack.c_str());
+    }
     engine::PlayerLoop::SendApplicationQuit();
     std::printf("ran %d frames (%.2f s of game time); quit\n", frames, engine::Time::TimeSeconds());
+    for (const auto& context : engine::Object::FindObjectsOfType<SampleGameContext>()) {
+        if (context->GameProgress())
+            std::printf("progress kept in %s\n", context->GameProgress()->Path().string().c_str());
+    }
     engine::ResetEngine();
     return 0;
 }

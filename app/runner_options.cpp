@@ -1,5 +1,6 @@
 #include "app/runner_options.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -32,11 +33,39 @@ long ParseInt(const std::string& name, const std::string& text, long min) {
     return value;
 }
 
+/// "FRAME:X,Y" with FRAME a whole number of at least 1 and X, Y numbers.
+RunnerTap ParseTap(const std::string& name, const std::string& text) {
+    RunnerTap tap;
+    const size_t colon = text.find(':');
+    const size_t comma = text.find(',', colon == std::string::npos ? 0 : colon);
+    bool good = colon != std::string::npos && comma != std::string::npos;
+    try {
+        if (good) {
+            size_t used = 0;
+            const std::string frame = text.substr(0, colon);
+            tap.frame = std::stoi(frame, &used);
+            good = used == frame.size() && tap.frame >= 1;
+            const std::string x = text.substr(colon + 1, comma - colon - 1);
+            tap.x = std::stof(x, &used);
+            good = good && used == x.size();
+            const std::string y = text.substr(comma + 1);
+            tap.y = std::stof(y, &used);
+            good = good && used == y.size() && std::isfinite(tap.x) && std::isfinite(tap.y);
+        }
+    } catch (const std::exception&) {
+        good = false;
+    }
+    if (!good)
+        throw std::invalid_argument(name + " needs FRAME:X,Y (a frame from 1, then pixels), got '" +
+                                    text + "'");
+    return tap;
+}
+
 }  // namespace
 
 const char* RunnerUsage() {
     return "usage: game [--frames N] [--seconds S] [--frame-time S] [--data-dir PATH] [--seed N]\n"
-           "            [--content PATH] [--scene NAME] [--check]\n"
+           "            [--content PATH] [--scene NAME] [--tap FRAME:X,Y]... [--check]\n"
            "  Runs the game headless and prints what happens.\n"
            "  --frames N       frames to run (default 120)\n"
            "  --seconds S      run until S seconds of game time have passed\n"
@@ -45,6 +74,8 @@ const char* RunnerUsage() {
            "  --seed N         seed of the random generator (default 1)\n"
            "  --content PATH   content folder (default: the source tree's content/)\n"
            "  --scene NAME     start scene (default Main)\n"
+           "  --tap FRAME:X,Y  touch the screen at pixel (X, Y) in frame FRAME, lift it the\n"
+           "                   frame after (the screen is 1080 x 1920, y up); repeatable\n"
            "  --check          load every content file, print the faults and stop\n";
 }
 
@@ -68,6 +99,8 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
             options.dataDir = value();
         } else if (arg == "--content") {
             options.contentDir = value();
+        } else if (arg == "--tap") {
+            options.taps.push_back(ParseTap(arg, value()));
         } else if (arg == "--check") {
             options.check = true;
         } else if (arg == "--scene") {

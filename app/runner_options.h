@@ -3,6 +3,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+/// A finger put down at the start of frame `frame` (counted from 1) at screen position (x, y) in
+/// pixels and lifted one frame later.
+struct RunnerTap {
+    int frame = 1;
+    float x = 0;
+    float y = 0;
+};
 
 struct RunnerOptions {
     int frames = 120;              // frames to run (ignored when seconds is set)
@@ -12,6 +21,7 @@ struct RunnerOptions {
     std::string contentDir;      // content folder; empty = the source tree's content/
     std::string scene = "Main";  // the start scene
     int32_t seed = 1;
+    std::vector<RunnerTap> taps;
     bool check = false;  // check every content file and stop
     bool help = false;
 };

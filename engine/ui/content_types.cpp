@@ -3,6 +3,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/raycaster.h"
 #include "engine/ui/rect_transform.h"
@@ -16,6 +17,7 @@ void KnowUiContentTypes() {
     TypeOf<Canvas>();
     TypeOf<CanvasGroup>();
     TypeOf<CanvasScaler>();
+    TypeOf<EventSystem>();
     TypeOf<GraphicRaycaster>();
     TypeOf<Image>();
     TypeOf<Text>();

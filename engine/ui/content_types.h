@@ -4,7 +4,7 @@
 
 namespace engine {
 
-/// Makes the canvases, raycasters, rect transforms, graphics and widgets known by name.
+/// Makes the event system, the canvases, raycasters, rect transforms, graphics and widgets known by name.
 void KnowUiContentTypes();
 
 }  // namespace engine

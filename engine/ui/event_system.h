@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#include "engine/reflect/reflect.h"
 
 #include "engine/ui/event_data.h"
 #include "engine/ui/event_handlers.h"
@@ -39,7 +40,8 @@ public:
     bool AlreadySelecting() const { return _selecting; }
     /// Deselects the old object and selects `selected` (none to clear), sending the deselect
     /// and select events; ignored while a selection change is running.
-    void SetSelectedGameObject(const Ref<GameObject>& selected, const BaseEvent& eventData = nullptr);
+    void SetSelectedGameObject(const Ref<GameObject>& selected,
+                               const BaseEvent& eventData = nullptr);
 
     /// Every hit of the enabled raycasters at `eventData.position`, best first.
     void RaycastAll(const PointerEventData& eventData, std::vector<RaycastResult>& raycastResults);
@@ -86,6 +88,9 @@ private:
     bool _selecting = false;
     int32_t _dragThreshold = 10;
     bool _sendNavigationEvents = true;
+
+    REFLECT_DERIVED(EventSystem, UIBehaviour, SERIALIZED(_firstSelected),
+                    SERIALIZED(_dragThreshold), SERIALIZED(_sendNavigationEvents))
 };
 
 }  // namespace engine
