@@ -80,6 +80,7 @@ public:
 private:
     template <class T>
     friend class TypeBuilder;
+    friend class Type;
     std::string _name;
     const Type* _type = nullptr;
     const Type* _owner = nullptr;
@@ -95,10 +96,14 @@ struct EnumValue {
 };
 
 /// A field as the tagged format stores it: the field and how many base steps up from the
-/// stored type its declaring type sits.
+/// stored type its declaring type sits, with the field's name, declared type and address kept
+/// beside them for loops that walk every record.
 struct StoredField {
     const Field* field;
     uint32_t level;
+    std::string_view name;
+    const Type* type;
+    void* (*address)(void*);
 };
 
 /// The operations on a slot of one declared type. Entries that do not apply to a kind are null.

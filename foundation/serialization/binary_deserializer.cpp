@@ -33,14 +33,21 @@ template <class W>
     return ((a0 ^ b0) | (a1 ^ b1)) == 0;
 }
 
-[[gnu::always_inline]] inline bool SameName(const std::string& a, std::string_view b) {
-    const size_t n = b.size();
-    if (a.size() != n) return false;
-    if (n >= 8) return n <= 16 ? SameEnds<uint64_t>(a.data(), b.data(), n) : a == b;
-    if (n >= 4) return SameEnds<uint32_t>(a.data(), b.data(), n);
+// `name` equals the name.size() bytes at `bytes`.
+[[gnu::always_inline]] inline bool SameName(std::string_view name, const char* bytes) {
+    const size_t n = name.size();
+    if (n >= 8) return n <= 16 ? SameEnds<uint64_t>(name.data(), bytes, n) : name == std::string_view(bytes, n);
+    if (n >= 4) return SameEnds<uint32_t>(name.data(), bytes, n);
     for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
+        if (name[i] != bytes[i]) return false;
     return true;
+}
+
+// The record held by a slot of `type`: a struct's slot is the record itself; types other than
+// records have none.
+[[gnu::always_inline]] inline void* RecordIn(const Type& type, void* slot) {
+    if (type.Kind() == TypeKind::Struct) return slot;
+    return type.Kind() == TypeKind::Class ? type.Slot().object(slot) : nullptr;
 }
 
 // Truncation toward zero; not-a-number gives 0 and values out of range saturate.
@@ -342,12 +349,13 @@ bool BinaryDeserializer::ReadRecord(const Type& type, void* slot, const Formatte
             if (!ops.create)
                 throw engine::InvalidOperationException(
                     "No parameterless constructor defined for type '" + type.Name() + "'.");
-            if (ISurrogate* surrogate = formatter.surrogates.Find(type)) {
-                ReadSurrogate(type, slot, *surrogate, formatter, depth);
-                return true;
-            }
+            if (formatter.surrogates._surrogates)
+                if (ISurrogate* surrogate = formatter.surrogates.Find(type)) {
+                    ReadSurrogate(type, slot, *surrogate, formatter, depth);
+                    return true;
+                }
             ops.create(slot);
-            ReadFields(type, type.IsRecord() ? ops.object(slot) : nullptr, formatter, depth);
+            ReadFields(type, RecordIn(type, slot), formatter, depth);
             return true;
         case TypeKind::String:
         case TypeKind::Array:
@@ -374,8 +382,8 @@ Any BinaryDeserializer::ReadObject(const Type& type, const Formatter& formatter)
 void BinaryDeserializer::ReadFields(const Type& type, void* target, const Formatter& formatter,
                                     int depth) {
     const int32_t count = ReadCount(2);
-    const auto& fields = FindFields(type);
-    if (fields.empty() || !target) {
+    const std::vector<engine::StoredField>* list = type.StoredFields();
+    if (!list || list->empty() || !target) {
         for (int32_t i = 0; i < count; ++i) {
             ReadName();
             Skip(depth + 1);
@@ -384,25 +392,33 @@ void BinaryDeserializer::ReadFields(const Type& type, void* target, const Format
     }
     void* levels[Type::kMaxChain];
     levels[0] = target;
-    const auto chain = type.Chain();
-    for (size_t i = 1; i < chain.size(); ++i) levels[i] = chain[i - 1]->ToBase(levels[i - 1]);
-    const size_t known = fields.size();
+    if (const auto chain = type.Chain(); chain.size() > 1)
+        for (size_t i = 1; i < chain.size(); ++i) levels[i] = chain[i - 1]->ToBase(levels[i - 1]);
+    const engine::StoredField* fields = list->data();
+    const size_t known = list->size();
     for (int32_t i = 0; i < count; ++i) {
-        const std::string_view name = ReadName();
-        // Records are usually read by the type that wrote them: try the field in that place
-        // before looking the name up.
-        int32_t index = -1;
-        if (static_cast<size_t>(i) < known && SameName(fields[static_cast<size_t>(i)].field->Name(), name))
-            index = i;
-        else
-            index = type.StoredFieldIndex(name);
-        if (index < 0) {
-            Skip(depth + 1);
-            continue;
+        // Records are usually read by the type that wrote them: try the field in that place,
+        // straight on the bytes, before reading the name and looking it up.
+        const engine::StoredField* stored = nullptr;
+        if (static_cast<size_t>(i) < known) {
+            const engine::StoredField& next = fields[i];
+            const size_t n = next.name.size();
+            const uint8_t* p = _bytes + _position;
+            if (n < 0x80 && _size - _position > n && p[0] == n &&
+                SameName(next.name, reinterpret_cast<const char*>(p + 1))) {
+                _position += n + 1;
+                stored = &next;
+            }
         }
-        const engine::StoredField& stored = fields[static_cast<size_t>(index)];
-        const engine::Field& field = *stored.field;
-        ReadValue(field.FieldType(), field.Address(levels[stored.level]), formatter, depth + 1);
+        if (!stored) {
+            const int32_t index = type.StoredFieldIndex(ReadName());
+            if (index < 0) {
+                Skip(depth + 1);
+                continue;
+            }
+            stored = &fields[index];
+        }
+        ReadValue(*stored->type, stored->address(levels[stored->level]), formatter, depth + 1);
     }
 }
 

@@ -120,7 +120,7 @@ private:
                     break;
                 case engine::TypeKind::String:
                     if (p[0] == 10 && p[1] < 0x80 && static_cast<size_t>(p[1]) <= _size - _position - 2) {
-                        *static_cast<std::string*>(slot) = std::string(reinterpret_cast<const char*>(p + 2), p[1]);
+                        static_cast<std::string*>(slot)->assign(reinterpret_cast<const char*>(p + 2), p[1]);
                         _position += 2 + static_cast<size_t>(p[1]);
                         return true;
                     }
