@@ -30,6 +30,8 @@
 //
 // Strings: a std::string is never absent. An absent string read from stored data becomes "".
 #pragma once
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -55,6 +57,15 @@ const Type& TypeOf();
 /// The value of a record read as the root object type: an object with no fields.
 struct PlainObject {};
 
+namespace detail {
+template <class M>
+struct MemberPointer {};
+template <class C, class V>
+struct MemberPointer<V C::*> {
+    using Class = C;
+};
+}  // namespace detail
+
 /// Adds the fields of T in declaration order; used by the registration blocks.
 template <class T>
 class TypeBuilder {
@@ -72,6 +83,13 @@ public:
         field._serializeMarked = serializeMarked;
         field._nonSerialized = nonSerialized;
         field._address = [](void* object) -> void* { return &(static_cast<T*>(object)->*Member); };
+#if defined(__GNUC__)
+        // The C++ ABI of these compilers (Itanium and its ARM variant) represents a pointer to
+        // a data member of T as the member's byte offset in T.
+        if constexpr (std::is_same_v<typename detail::MemberPointer<decltype(Member)>::Class, T> &&
+                      sizeof(Member) == sizeof(std::ptrdiff_t))
+            field._offset = std::bit_cast<std::ptrdiff_t>(Member);
+#endif
         _type._fields.push_back(std::move(field));
     }
 

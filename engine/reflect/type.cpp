@@ -142,7 +142,7 @@ void Type::BuildStored() const {
         auto take = [&out](const Field& f, size_t level) {
             for (const auto& s : out)
                 if (s.field == &f) return;
-            out.push_back({&f, static_cast<uint32_t>(level), f.Name(), &f.FieldType(), f._address});
+            out.push_back({&f, static_cast<uint32_t>(level), f.Name(), &f.FieldType()});
         };
         for (size_t level = 0; level < chain.size(); ++level) {
             for (const Field& f : chain[level]->Fields())

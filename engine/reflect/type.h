@@ -64,8 +64,10 @@ public:
     bool IsNonSerialized() const { return _nonSerialized; }
 
     /// The slot of this field in `object`, an object of the declaring type.
-    void* Address(void* object) const { return _address(object); }
-    const void* Address(const void* object) const { return _address(const_cast<void*>(object)); }
+    void* Address(void* object) const {
+        return _offset >= 0 ? static_cast<unsigned char*>(object) + _offset : _address(object);
+    }
+    const void* Address(const void* object) const { return Address(const_cast<void*>(object)); }
 
     /// Typed access: S must be the field's slot type, else InvalidCastException.
     template <class S>
@@ -80,13 +82,15 @@ public:
 private:
     template <class T>
     friend class TypeBuilder;
-    friend class Type;
     std::string _name;
     const Type* _type = nullptr;
     const Type* _owner = nullptr;
     FieldAccess _access = FieldAccess::Public;
     bool _serializeMarked = false;
     bool _nonSerialized = false;
+    // The field's place in an object of the declaring type: a byte offset when the registration
+    // knows it, else (-1) the function that finds it.
+    std::ptrdiff_t _offset = -1;
     void* (*_address)(void*) = nullptr;
 };
 
@@ -96,14 +100,13 @@ struct EnumValue {
 };
 
 /// A field as the tagged format stores it: the field and how many base steps up from the
-/// stored type its declaring type sits, with the field's name, declared type and address kept
-/// beside them for loops that walk every record.
+/// stored type its declaring type sits, with the field's name and declared type kept beside
+/// them for loops that walk every record.
 struct StoredField {
     const Field* field;
     uint32_t level;
     std::string_view name;
     const Type* type;
-    void* (*address)(void*);
 };
 
 /// The operations on a slot of one declared type. Entries that do not apply to a kind are null.

@@ -418,7 +418,7 @@ void BinaryDeserializer::ReadFields(const Type& type, void* target, const Format
             }
             stored = &fields[index];
         }
-        ReadValue(*stored->type, stored->address(levels[stored->level]), formatter, depth + 1);
+        ReadValue(*stored->type, stored->field->Address(levels[stored->level]), formatter, depth + 1);
     }
 }
 

@@ -77,6 +77,20 @@ public:
     REFLECT_DERIVED(Asset, engine::Object, level)
 };
 
+// A second, virtual base line, so that the fields sit behind two bases.
+class IMarker {
+public:
+    virtual ~IMarker() = default;
+};
+class IVirtualMarker : public virtual IMarker {};
+
+class Mixed : public Middle, public IVirtualMarker {
+public:
+    int32_t mixed = 9;
+    double extra = 0.5;
+    REFLECT_DERIVED(Mixed, Middle, mixed, extra)
+};
+
 std::vector<std::string> StoredNames(const engine::Type& type) {
     std::vector<std::string> names;
     for (const auto& f : *type.StoredFields()) names.push_back(f.field->Name());
@@ -169,6 +183,48 @@ TEST(TypeRegistry, FieldsGiveTypedAccessThroughTheBaseChain) {
     EXPECT_EQ(TypeOf<Leaf>().FindField("nothing"), nullptr);
     EXPECT_EQ(TypeOf<Mood>().EnumName(7), "Angry");
     EXPECT_EQ(TypeOf<Leaf::Kind>().EnumValues().size(), 2u);
+}
+
+TEST(TypeRegistry, FieldAddressesAreTheMembersInEveryShapeOfType) {
+    Leaf leaf;
+    Mixed mixed;
+    Box<double> box;
+    Point point;
+    auto asset = engine::Object::Create<Asset>();
+    void* leafMiddle = TypeOf<Leaf>().ToBase(&leaf);
+    void* leafRoot = TypeOf<Middle>().ToBase(leafMiddle);
+    void* mixedMiddle = TypeOf<Mixed>().ToBase(&mixed);
+    void* mixedRoot = TypeOf<Middle>().ToBase(mixedMiddle);
+    struct Case {
+        const engine::Type& type;
+        const char* name;
+        void* object;  // the object at the level of the field's declaring type
+        const void* member;
+    };
+    const Case cases[] = {
+        {TypeOf<Leaf>(), "mood", &leaf, &leaf.mood},
+        {TypeOf<Leaf>(), "children", &leaf, &leaf.children},
+        {TypeOf<Leaf>(), "middlePublic", leafMiddle, &leaf.middlePublic},
+        {TypeOf<Leaf>(), "rootPublic", leafRoot, &leaf.rootPublic},
+        {TypeOf<Mixed>(), "mixed", &mixed, &mixed.mixed},
+        {TypeOf<Mixed>(), "extra", &mixed, &mixed.extra},
+        {TypeOf<Mixed>(), "middlePublic", mixedMiddle, &mixed.middlePublic},
+        {TypeOf<Mixed>(), "rootPublic", mixedRoot, &mixed.rootPublic},
+        {TypeOf<Box<double>>(), "value", &box, &box.value},
+        {TypeOf<Point>(), "y", &point, &point.y},
+        {TypeOf<Asset>(), "level", asset.Get(), &asset->level},
+    };
+    for (const Case& c : cases) {
+        const engine::Field* field = c.type.FindField(c.name);
+        ASSERT_NE(field, nullptr) << c.name;
+        EXPECT_EQ(field->Address(c.object), c.member) << c.type.Name() << "." << c.name;
+        const int32_t index = c.type.StoredFieldIndex(c.name);
+        ASSERT_GE(index, 0) << c.name;
+        EXPECT_EQ((*c.type.StoredFields())[static_cast<size_t>(index)].field, field);
+    }
+    // The private fields are reached the same way.
+    EXPECT_EQ(TypeOf<Leaf>().FindField("_rootHidden")->Get<int32_t>(leafRoot), 4);
+    EXPECT_EQ(TypeOf<Mixed>().FindField("_middlePrivate")->Get<int32_t>(mixedMiddle), 5);
 }
 
 TEST(TypeRegistry, IsATestsFollowBasesAndClasses) {
