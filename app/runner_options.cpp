@@ -1,63 +1,64 @@
 #include "app/runner_options.h"
 
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-float ParseFloat(const std::string& name, const std::string& text) {
+/// The whole of `text` as a float; false when it is not one.
+bool TryParseFloat(const std::string& text, float& value) {
     size_t used = 0;
-    float value = 0;
     try {
         value = std::stof(text, &used);
     } catch (const std::exception&) {
-        used = 0;
+        return false;
     }
-    if (used != text.size() || !(value > 0.0f))
+    return used == text.size();
+}
+
+/// The whole of `text` as a whole number; false when it is not one.
+bool TryParseLong(const std::string& text, long& value) {
+    size_t used = 0;
+    try {
+        value = std::stol(text, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return used == text.size();
+}
+
+float ParseFloat(const std::string& name, const std::string& text) {
+    float value = 0;
+    if (!TryParseFloat(text, value) || !(value > 0.0f))
         throw std::invalid_argument(name + " needs a positive number, got '" + text + "'");
     return value;
 }
 
 long ParseInt(const std::string& name, const std::string& text, long min) {
-    size_t used = 0;
     long value = 0;
-    try {
-        value = std::stol(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size() || value < min)
+    if (!TryParseLong(text, value) || value < min)
         throw std::invalid_argument(name + " needs a whole number of at least " +
                                     std::to_string(min) + ", got '" + text + "'");
     return value;
 }
 
-/// "FRAME:X,Y" with FRAME a whole number of at least 1 and X, Y numbers.
+/// "FRAME:X,Y" with FRAME a whole number of at least 1 and X, Y finite numbers.
 RunnerTap ParseTap(const std::string& name, const std::string& text) {
-    RunnerTap tap;
     const size_t colon = text.find(':');
-    const size_t comma = text.find(',', colon == std::string::npos ? 0 : colon);
-    bool good = colon != std::string::npos && comma != std::string::npos;
-    try {
-        if (good) {
-            size_t used = 0;
-            const std::string frame = text.substr(0, colon);
-            tap.frame = std::stoi(frame, &used);
-            good = used == frame.size() && tap.frame >= 1;
-            const std::string x = text.substr(colon + 1, comma - colon - 1);
-            tap.x = std::stof(x, &used);
-            good = good && used == x.size();
-            const std::string y = text.substr(comma + 1);
-            tap.y = std::stof(y, &used);
-            good = good && used == y.size() && std::isfinite(tap.x) && std::isfinite(tap.y);
-        }
-    } catch (const std::exception&) {
-        good = false;
-    }
+    const size_t comma = colon == std::string::npos ? colon : text.find(',', colon);
+    long frame = 0;
+    RunnerTap tap;
+    const bool good = comma != std::string::npos && TryParseLong(text.substr(0, colon), frame) &&
+                      frame >= 1 && frame <= INT32_MAX &&
+                      TryParseFloat(text.substr(colon + 1, comma - colon - 1), tap.x) &&
+                      TryParseFloat(text.substr(comma + 1), tap.y) && std::isfinite(tap.x) &&
+                      std::isfinite(tap.y);
     if (!good)
         throw std::invalid_argument(name + " needs FRAME:X,Y (a frame from 1, then pixels), got '" +
                                     text + "'");
+    tap.frame = static_cast<int>(frame);
     return tap;
 }
 

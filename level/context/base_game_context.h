@@ -77,6 +77,14 @@ public:
     ::RoutineManager& RoutineManager() const { return *_routineManager; }
 
 protected:
+    /// Adds the instantiation of the menu manager's object (operation 0) and of every start-up
+    /// object to `group`; a start-up object whose root carries an extension is initialised once
+    /// made, before the group hears of it.
+    void AddStartupObjects(AsyncOperationGroup& group);
+    /// The menu manager on the root made by operation 0 of `group`; none (with an error logged)
+    /// when the object could not be made or carries none.
+    engine::Ref<IMenuManager> FindMenuManager(const AsyncOperationGroup& group) const;
+
     std::unique_ptr<::RoutineManager> _routineManager = std::make_unique<::RoutineManager>();
     engine::Ref<IMenuManager> _menuManager;
 
@@ -91,18 +99,6 @@ struct TemplateName<::BaseGameContext<void>> {
     static std::string Suffix() { return {}; }
 };
 }  // namespace engine::detail
-
-namespace game_context_detail {
-/// The boot steps that do not depend on the progress type.
-void InitAudio(BaseGameContext<>& context);
-/// Adds the instantiation of the menu manager's object (operation 0) and of every start-up
-/// object to `group`; a start-up object whose root carries an extension is initialised once made.
-void AddStartupObjects(BaseGameContext<>& context, AsyncOperationGroup& group);
-/// The menu manager on the root made by operation 0 of `group`; none (with an error logged)
-/// when the object could not be made or carries none.
-engine::Ref<IMenuManager> FindMenuManager(const BaseGameContext<>& context,
-                                          const AsyncOperationGroup& group);
-}  // namespace game_context_detail
 
 template <class T>
 class BaseGameContext : public BaseGameContext<> {
@@ -170,7 +166,9 @@ public:
         _testMode = true;
         EnsureGameProgress();
     }
-    void Start() override { game_context_detail::InitAudio(*this); }
+    void Start() override {
+        if (audioControl) audioControl->Initialize(engine::Ref<BaseGameContext<>>(this));
+    }
     void Update() override { _routineManager->Update(); }
 
     void OnApplicationFocus(bool focused) override {
@@ -184,8 +182,7 @@ public:
 protected:
     /// The save file has been read: the progress listeners hear of it, then loading starts.
     virtual void OnGameDataReady(bool dataNewlyCreated) {
-        const ProgressListener listeners = std::move(_gameProgressListeners);
-        _gameProgressListeners.Clear();
+        const ProgressListener listeners = std::exchange(_gameProgressListeners, {});
         listeners.Invoke(_gameProgress.get());
 
         const std::shared_ptr<AsyncOperationGroup> group = AsyncOperationGroup::New();
@@ -201,20 +198,19 @@ protected:
     }
     /// Every start-up object has been made (or failed): the menu manager takes over.
     virtual void StartGame(std::shared_ptr<AsyncOperationGroup> group) {
-        _menuManager = game_context_detail::FindMenuManager(*this, *group);
+        _menuManager = FindMenuManager(*group);
         if (_menuManager) {
             bool testMode = _testMode;
             _menuManager->StartGame(engine::Ref<BaseGameContext<>>(this), testMode);
             _menuListener.Invoke(_menuManager);
             _testMode = testMode;
         }
-        const engine::Action<> handlers = std::move(_gameStartHandlers);
-        _gameStartHandlers.Clear();
+        const engine::Action<> handlers = std::exchange(_gameStartHandlers, {});
         handlers.Invoke();
     }
     /// Adds the instantiations of the menu manager and of the start-up objects to `group`.
     virtual void StartLoading(const std::shared_ptr<AsyncOperationGroup>& group) {
-        game_context_detail::AddStartupObjects(*this, *group);
+        AddStartupObjects(*group);
     }
     /// Makes the save file when there is none.
     virtual void EnsureGameProgress() {
