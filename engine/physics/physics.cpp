@@ -196,12 +196,11 @@ RaycastHit ToHit(const Found& f) {
     return hit;
 }
 
-/// Colliders overlapping `shape` at the pose, nearest (by their closest point) to `center`
-/// first; the list is scratch, valid until the next overlap query.
-const std::vector<ColliderData*>& Overlap(btCollisionShape& shape, const Vector3& center, const Quaternion& orientation,
-                                          const QueryFilter& filter) {
+/// Colliders overlapping `shape` at the pose, each once, in creation order; the list is
+/// scratch, valid until the next overlap query.
+std::vector<ColliderData*>& Touching(btCollisionShape& shape, const Vector3& center, const Quaternion& orientation,
+                                     const QueryFilter& filter) {
     static std::vector<ColliderData*> found;
-    static std::vector<std::pair<float, ColliderData*>> ranked;
     found.clear();
     World().PrepareQuery();
     btDiscreteDynamicsWorld* bt = World().Bullet();
@@ -213,6 +212,14 @@ const std::vector<ColliderData*>& Overlap(btCollisionShape& shape, const Vector3
     bt->contactTest(&probe, collector);
     std::sort(found.begin(), found.end(), [](const ColliderData* a, const ColliderData* b) { return a->id < b->id; });
     found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+/// Touching, nearest (by their closest point) to `center` first; the same scratch list.
+const std::vector<ColliderData*>& Overlap(btCollisionShape& shape, const Vector3& center, const Quaternion& orientation,
+                                          const QueryFilter& filter) {
+    static std::vector<std::pair<float, ColliderData*>> ranked;
+    std::vector<ColliderData*>& found = Touching(shape, center, orientation, filter);
     ranked.clear();
     for (ColliderData* c : found) ranked.emplace_back((c->collider->ClosestPoint(center) - center).SqrMagnitude(), c);
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -397,13 +404,13 @@ int32_t Physics::OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfEx
 
 bool Physics::CheckSphere(const Vector3& position, float radius, int32_t layerMask, QueryTriggerInteraction triggers) {
     btSphereShape sphere(std::max(radius, 1e-4f));
-    return !Overlap(sphere, position, Quaternion::Identity, {layerMask, HitsTriggers(triggers)}).empty();
+    return !Touching(sphere, position, Quaternion::Identity, {layerMask, HitsTriggers(triggers)}).empty();
 }
 
 bool Physics::CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
                        int32_t layerMask, QueryTriggerInteraction triggers) {
     btBoxShape box = BoxShape(halfExtents);
-    return !Overlap(box, center, orientation, {layerMask, HitsTriggers(triggers)}).empty();
+    return !Touching(box, center, orientation, {layerMask, HitsTriggers(triggers)}).empty();
 }
 
 }  // namespace engine

@@ -41,16 +41,25 @@ struct Found {
 };
 
 /// Nearest first, ties in collider order; one entry per collider.
-void SortAndDedupe(std::vector<Found>& found) {
+/// Keeps each collider's first entry by order.
+void Dedupe(std::vector<Found>& found) {
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         return a.collider->id != b.collider->id ? a.collider->id < b.collider->id : a.order < b.order;
     });
     found.erase(std::unique(found.begin(), found.end(),
                             [](const Found& a, const Found& b) { return a.collider == b.collider; }),
                 found.end());
+}
+
+void SortByOrder(std::vector<Found>& found) {
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         return a.order != b.order ? a.order < b.order : a.collider->id < b.collider->id;
     });
+}
+
+void SortAndDedupe(std::vector<Found>& found) {
+    Dedupe(found);
+    SortByOrder(found);
 }
 
 std::vector<Found>& Scratch() {
@@ -91,8 +100,9 @@ void Overlap(const b2Shape& shape, const b2Transform& at, const Vector2& center,
             }
         }
     });
+    Dedupe(found);  // one closest point per collider, however many of its fixtures overlap
     for (Found& f : found) f.order = (f.collider->collider->ClosestPoint(center) - center).SqrMagnitude();
-    SortAndDedupe(found);
+    SortByOrder(found);
 }
 
 void OverlapPointInto(const Vector2& point, const ContactFilter2D& filter, std::vector<Found>& found) {

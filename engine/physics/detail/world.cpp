@@ -226,8 +226,7 @@ void PhysicsWorld::Enter(ColliderData& collider) {
 }
 
 void PhysicsWorld::Leave(ColliderData& collider) {
-    collider.live = false;
-    _colliders.erase(std::find(_colliders.begin(), _colliders.end(), &collider));
+    LeaveList(_colliders, collider);
     _contacts.Forget(&collider);
     RemoveObjectFromBullet(collider);
     if (BodyData* body = collider.body) {
@@ -526,11 +525,10 @@ void PhysicsWorld::RebuildBody(BodyData& data) {
     }
 
     for (ColliderData* c : data.solids) c->dynamic = !rb._isKinematic;
-    data.layer = rb.Owner() ? rb.Owner()->Layer() : 0;
-    for (size_t i = 0; i < data.solids.size(); ++i) {
-        if (i == 0) data.layer = data.solids[0]->layer;
-        if (data.solids[i]->layer != data.layer) data.layer = -1;
-    }
+    // The solids' common layer, -1 when they differ; the object's own without solids.
+    data.layer = data.solids.empty() ? (rb.Owner() ? rb.Owner()->Layer() : 0) : data.solids[0]->layer;
+    for (const ColliderData* c : data.solids)
+        if (c->layer != data.layer) data.layer = -1;
     if (!data.solids.empty()) SyncMaterial(*data.solids[0]);
 
     AddBodyToBullet(data);
@@ -618,8 +616,10 @@ void PhysicsWorld::RemoveBodyFromBullet(BodyData& body) {
     if (!body.inWorld) return;
     body.inWorld = false;
     if (_bt) _bt->world.removeRigidBody(body.body.get());
-    for (ColliderData* c : body.triggers) RemoveObjectFromBullet(*c);
-    for (ColliderData* c : body.triggers) c->objectDirty = true;
+    for (ColliderData* c : body.triggers) {
+        RemoveObjectFromBullet(*c);
+        c->objectDirty = true;
+    }
 }
 
 void PhysicsWorld::AddObjectToBullet(ColliderData& collider) {
@@ -809,7 +809,7 @@ void PhysicsWorld::AfterStep() {
     }
 }
 
-void PhysicsWorld::CheckJoints(float dt) {
+void PhysicsWorld::CheckJoints() {
     for (JointData* j : _joints) {
         if (!j->inWorld) continue;
         const Joint& joint = *j->joint;
@@ -821,7 +821,6 @@ void PhysicsWorld::CheckJoints(float dt) {
             _contacts.AddJointBreak(*j, force);
         }
     }
-    (void)dt;
 }
 
 void PhysicsWorld::Step(float dt) {
@@ -831,7 +830,7 @@ void PhysicsWorld::Step(float dt) {
     _bt->world.stepSimulation(dt, 0, dt);
     AfterStep();
     _contacts.Collect(_bt->dispatcher, *this);
-    CheckJoints(dt);
+    CheckJoints();
 }
 
 // ---------------------------------------------------------------------------------------------

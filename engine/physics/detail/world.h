@@ -236,7 +236,7 @@ private:
     void SyncMaterial(ColliderData& collider);
     void BeforeStep(float dt);
     void AfterStep();
-    void CheckJoints(float dt);
+    void CheckJoints();
 
     PhysicsSettings _settings;
     std::unique_ptr<BulletWorld> _bt;

@@ -146,17 +146,14 @@ void Physics2DWorld::ReleaseWorldIfEmpty() {
 // Registry.
 
 void Physics2DWorld::Enter(Collider2DData& collider) {
-    collider.live = true;
     collider.id = collider.collider->GetInstanceID();
     collider.layer = collider.LiveLayer();
-    collider.dirty = true;
-    _colliders.push_back(&collider);
+    EnterList(_colliders, collider);
     _attachDirty = _dirty = true;
 }
 
 void Physics2DWorld::Leave(Collider2DData& collider) {
-    collider.live = false;
-    _colliders.erase(std::find(_colliders.begin(), _colliders.end(), &collider));
+    LeaveList(_colliders, collider);
     _contacts.Forget(&collider);
     DestroyFixtures(collider);
     if (Body2DData* body = collider.body) {
@@ -244,8 +241,12 @@ void Physics2DWorld::Update() {
         if (b->dirty) RebuildBody(*b);
     for (Collider2DData* c : _colliders)
         if (c->dirty) RebuildFixtures(*c);
+    // A body collects a mark per change; its mass is worked out once. A body that left is no
+    // longer marked (Leave removes it), and a live one is in _bodies.
+    std::sort(_massDirty.begin(), _massDirty.end());
+    _massDirty.erase(std::unique(_massDirty.begin(), _massDirty.end()), _massDirty.end());
     for (Body2DData* b : _massDirty)
-        if (b->live && b->body && std::find(_bodies.begin(), _bodies.end(), b) != _bodies.end()) ApplyMass(*b);
+        if (b->live && b->body) ApplyMass(*b);
     _massDirty.clear();
     for (Joint2DData* j : _joints)
         if (j->dirty) RebuildJoint(*j);
