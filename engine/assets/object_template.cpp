@@ -15,25 +15,12 @@ using nlohmann::json;
 
 constexpr int kMaxDepth = 64;
 
-JsonReader Child(const JsonReader& parent, std::string_view key) {
-    return JsonReader(parent.Value()[std::string(key)], parent.Path() + "." + std::string(key));
-}
-
-std::vector<JsonReader> Elements(const JsonReader& parent, std::string_view key) {
-    std::vector<JsonReader> out;
-    if (!parent.Has(key)) return out;
-    const JsonReader list = Child(parent, key);
-    if (!list.Value().is_array()) list.Fail("expected an array");
-    for (size_t i = 0; i < list.Value().size(); ++i)
-        out.emplace_back(list.Value()[i], list.Path() + "[" + std::to_string(i) + "]");
-    return out;
-}
-
 void CheckKeys(const JsonReader& at, std::initializer_list<std::string_view> known) {
     for (auto it = at.Value().begin(); it != at.Value().end(); ++it) {
         bool ok = false;
         for (std::string_view k : known) ok = ok || k == it.key();
-        if (!ok) Child(at, it.key()).Fail("unknown key of an object");
+        if (!ok)
+            JsonReader(it.value(), at.Path() + "." + it.key()).Fail("unknown key of an object");
     }
 }
 
@@ -112,19 +99,19 @@ private:
             go = GameObject::CreateOutsideScenes(at.String("name", defaultName));
             _loose.push_back(go);
         }
-        if (at.Has("name")) go->SetName(Child(at, "name").AsString());
-        if (at.Has("tag")) go->SetTag(Child(at, "tag").AsString());
+        if (at.Has("name")) go->SetName(at.Field("name").AsString());
+        if (at.Has("tag")) go->SetTag(at.Field("tag").AsString());
         if (at.Has("layer")) {
-            const JsonReader layer = Child(at, "layer");
+            const JsonReader layer = at.Field("layer");
             const int32_t value = layer.AsInt();
             if (value < 0 || value > 31) layer.Fail("layers run from 0 to 31");
             go->SetLayer(value);
         }
-        if (at.Has("active")) go->SetActive(Child(at, "active").AsBool());
+        if (at.Has("active")) go->SetActive(at.Field("active").AsBool());
         Pose(*go->TransformRaw(), at);
-        for (const JsonReader& entry : Elements(at, "components")) AddComponent(*go, entry);
+        for (const JsonReader& entry : at.Array("components")) AddComponent(*go, entry);
         const Ref<Transform> parent = go->GetTransform();
-        for (const JsonReader& child : Elements(at, "children")) {
+        for (const JsonReader& child : at.Array("children")) {
             Ref<GameObject> made = Node(child, "GameObject", depth + 1);
             made->TransformRaw()->SetParent(parent, false);
             Settle(made);
@@ -143,7 +130,7 @@ private:
     }
 
     Ref<GameObject> Nested(const JsonReader& at) {
-        const JsonReader keyAt = Child(at, "$template");
+        const JsonReader keyAt = at.Field("$template");
         const std::string key = keyAt.AsString();
         if (key == _ownKey) keyAt.Fail("a template cannot contain itself");
         const Ref<Object> asset = _assets.Asset(key, keyAt);
@@ -153,17 +140,17 @@ private:
         std::unordered_map<const Object*, Object*> map;
         Ref<GameObject> copy = detail::CloneTrees({source}, map).front();
         _loose.push_back(copy);
-        for (const JsonReader& entry : Elements(at, "overrides")) {
+        for (const JsonReader& entry : at.Array("overrides")) {
             entry.ExpectObject();
             const std::string path = entry.String("path", "");
             const Ref<GameObject> target = path.empty() ? copy : [&] {
                 auto found = copy->GetTransform()->Find(path);
                 if (!found)
-                    Child(entry, "path")
-                        .Fail("there is no object \"" + path + "\" in \"" + key + "\"");
+                    entry.Field("path").Fail("there is no object \"" + path + "\" in \"" + key +
+                                             "\"");
                 return found->GetGameObject();
             }();
-            const JsonReader typeAt = Child(entry, "$type");
+            const JsonReader typeAt = entry.Field("$type");
             const Type* type = Type::Find(typeAt.AsString());
             if (!type || type->Kind() != TypeKind::EngineObject)
                 typeAt.Fail("no component type is registered as \"" + typeAt.AsString() + "\"");
@@ -176,7 +163,7 @@ private:
 
     void AddComponent(GameObject& go, const JsonReader& entry) {
         entry.ExpectObject();
-        const JsonReader typeAt = Child(entry, "$type");
+        const JsonReader typeAt = entry.Field("$type");
         const std::string name = typeAt.AsString();
         const Type* type = Type::Find(name);
         if (!type) typeAt.Fail("no type is registered as \"" + name + "\"");
@@ -194,24 +181,24 @@ private:
             typeAt.Fail("\"" + name + "\" is not a component type");
         }
         go.AttachComponent(component);
-        if (entry.Has("enabled")) component->SetStoredEnabled(Child(entry, "enabled").AsBool());
+        if (entry.Has("enabled")) component->SetStoredEnabled(entry.Field("enabled").AsBool());
         _pending.push_back({component, type, entry, {"$type", "enabled"}});
     }
 
     void Pose(Transform& t, const JsonReader& at) {
         if (at.Has("position")) {
             Vector3 v;
-            ContentJson::ReadValue(TypeOf<Vector3>(), &v, Child(at, "position"), *this);
+            ContentJson::ReadValue(TypeOf<Vector3>(), &v, at.Field("position"), *this);
             t.SetLocalPosition(v);
         }
         if (at.Has("rotation")) {
             Quaternion q;
-            ContentJson::ReadValue(TypeOf<Quaternion>(), &q, Child(at, "rotation"), *this);
+            ContentJson::ReadValue(TypeOf<Quaternion>(), &q, at.Field("rotation"), *this);
             t.SetLocalRotation(q);
         }
         if (at.Has("scale")) {
             Vector3 v;
-            ContentJson::ReadValue(TypeOf<Vector3>(), &v, Child(at, "scale"), *this);
+            ContentJson::ReadValue(TypeOf<Vector3>(), &v, at.Field("scale"), *this);
             t.SetLocalScale(v);
         }
     }

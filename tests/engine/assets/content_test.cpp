@@ -141,6 +141,7 @@ TEST(Content, InvalidFilesFailNamingTheFileAndThePlace) {
         {"bad/capsule_direction",
          "bad/capsule_direction.json: Template.components[0]: The capsule direction must be 0, 1 "
          "or 2."},
+        {"bad/component_without_type", "Template.components[0]: missing \"$type\""},
         {"bad/mesh_triangles",
          "Template.components[0]: A triangle names a vertex outside the vertex list."},
     };
