@@ -4,7 +4,7 @@
 
 engine::Any LevelComponentData::GetObject() const {
     if (!definition) engine::ThrowNullReference();
-    return BinaryDeserializer::Instance().Deserialize(data, definition->DataType());
+    return data.GetObject(definition->DataType());
 }
 
 std::shared_ptr<BaseComponent> LevelComponentData::ReadComponent() const {
