@@ -253,12 +253,11 @@ bool BezierPath3D::SegmentEnumerator::MoveBackward(float movementLength) {
             return true;
         }
         length -= behind;
-        if (_index <= 0) {
+        if (!TryDecrementIndex()) {
             _progress = 0.0f;
             _leftover = length;
             return false;
         }
-        --_index;
         _progress = 1.0f;
     }
 }
@@ -291,12 +290,11 @@ bool BezierPath3D::SegmentEnumerator::MoveBackwardByPercent(float percent) {
     if (q >= p) {
         do {
             q -= p;
-            if (_index <= 0) {
+            if (!TryDecrementIndex()) {
                 _leftover = q;
                 _progress = 0.0f;
                 return false;
             }
-            --_index;
             _progress = 1.0f;
             p = 1.0f;
         } while (!(q < 1.0f));

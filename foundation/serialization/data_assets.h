@@ -47,12 +47,7 @@ public:
     using Map = AutoIndexedMap<std::shared_ptr<Pair<T>>>;
     std::shared_ptr<Map> map = std::make_shared<Map>();
 
-    bool HasIndex(int32_t index) const override {
-        if (!map) return false;
-        for (auto keys = map->GetKeyEnumerator(); keys.MoveNext();)
-            if (keys.Current() == index) return true;
-        return false;
-    }
+    bool HasIndex(int32_t index) const override { return map && map->ContainsKey(index); }
     engine::Any GetValueOf(int32_t index) const override {
         if (!map) throw engine::NullReferenceException("Object reference not set to an instance of an object.");
         const std::shared_ptr<Pair<T>>& pair = (*map)[index];

@@ -11,7 +11,7 @@ GameProgressData<void>::GameProgressData(RoutineManager& routineManager,
                                          const std::string& filePath)
     : _dataType(&dataType), _path(Files::InPersistentData(filePath)),
       _routineManager(&routineManager), _self(std::make_shared<GameProgressData*>(this)) {
-    EnsureDirectory();
+    Files::CreateFolders(_path.parent_path());
     const bool newlyCreated = ReadFile();
     std::weak_ptr<GameProgressData*> self = _self;
     _routineManager->DoAction([self, newlyCreated](bool complete, Any) {
@@ -29,12 +29,6 @@ std::filesystem::path GameProgressData<void>::BackupPath() const {
 }
 
 Any GameProgressData<void>::CreateDefaultData() { return _dataType->CreateInstance(); }
-
-void GameProgressData<void>::EnsureDirectory() {
-    if (_directoryEnsured) return;
-    Files::CreateFolders(_path.parent_path());
-    _directoryEnsured = true;
-}
 
 bool GameProgressData<void>::TryRead(const std::filesystem::path& file, Any& out) {
     try {
@@ -119,7 +113,6 @@ void GameProgressData<void>::WriteToDisk() {
     const BinaryObjectData encoded = BinarySerializer::Instance().Serialize(*_dataType, _t, formatter);
     const std::span<const uint8_t> bytes(encoded.data.Data(),
                                          static_cast<size_t>(encoded.data.LengthOrZero()));
-    EnsureDirectory();
     const std::filesystem::path backup = BackupPath();
     const std::filesystem::path temporary = Files::TemporaryFor(_path);
     Files::WriteDurably(temporary, bytes);

@@ -72,12 +72,10 @@ private:
     bool ReadFile();
     bool TryRead(const std::filesystem::path& file, engine::Any& out);
     void RestoreBackup();
-    void EnsureDirectory();
 
     const engine::Type* _dataType;
     std::filesystem::path _path;
     engine::Any _t;
-    bool _directoryEnsured = false;
     RoutineManager* _routineManager;
     RoutineManager::Routine _saveRoutine;
     // Steps scheduled on the routine manager hold this weakly, so they do nothing once this
