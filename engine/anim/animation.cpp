@@ -99,8 +99,7 @@ void Animation::StoreClips() {
     std::vector<Ref<AnimationClip>> clips;
     for (const auto& s : _states)
         if (!s->_queued && s->_clip && s->_clip->Name() == s->_name) clips.push_back(s->_clip);
-    _animations = Array<Ref<AnimationClip>>(static_cast<int32_t>(clips.size()));
-    for (size_t i = 0; i < clips.size(); ++i) _animations[static_cast<int32_t>(i)] = clips[i];
+    _animations = Array<Ref<AnimationClip>>(clips.begin(), clips.end());
 }
 
 void Animation::OnAfterDeserialize() {

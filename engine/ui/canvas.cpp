@@ -18,14 +18,6 @@ namespace engine {
 
 namespace {
 
-Canvas* LiveCanvasOn(const GameObject& go) {
-    for (Component* c : go.Components()) {
-        auto* canvas = dynamic_cast<Canvas*>(c);
-        if (canvas && canvas->IsLive()) return canvas;
-    }
-    return nullptr;
-}
-
 RectTransform* EnsureRect(GameObject& go) {
     if (auto* rect = dynamic_cast<RectTransform*>(go.TransformRaw())) return rect;
     return go.AddComponent<RectTransform>().Get();
@@ -74,12 +66,29 @@ void Canvas::SetScaleFactor(float factor) {
     if (IsLive() && IsRootCanvas()) UpdateRootRect();
 }
 
+Canvas* Canvas::LiveOn(const GameObject& go) {
+    for (Component* c : go.Components()) {
+        auto* canvas = dynamic_cast<Canvas*>(c);
+        if (canvas && canvas->IsLive()) return canvas;
+    }
+    return nullptr;
+}
+
+Canvas* Canvas::NearestLive(const Transform* from) {
+    for (const Transform* t = from; t; t = t->ParentRaw()) {
+        const GameObject* go = t->Owner();
+        if (!go) break;
+        if (Canvas* canvas = LiveOn(*go)) return canvas;
+    }
+    return nullptr;
+}
+
 Canvas* Canvas::RootCanvasRaw() const {
     const Canvas* root = this;
     const Transform* t = Owner() ? Owner()->TransformRaw() : nullptr;
     for (t = t ? t->ParentRaw() : nullptr; t; t = t->ParentRaw()) {
         if (const GameObject* go = t->Owner()) {
-            if (Canvas* c = LiveCanvasOn(*go)) root = c;
+            if (Canvas* c = LiveOn(*go)) root = c;
         }
     }
     return const_cast<Canvas*>(root);
@@ -94,7 +103,7 @@ const Canvas* Canvas::SortingCanvas() const {
     if (_overrideSorting || !t) return this;
     for (t = t->ParentRaw(); t; t = t->ParentRaw()) {
         const GameObject* go = t->Owner();
-        const Canvas* c = go ? LiveCanvasOn(*go) : nullptr;
+        const Canvas* c = go ? LiveOn(*go) : nullptr;
         if (c && (c->_overrideSorting || c->IsRootCanvas())) return c;
     }
     return this;

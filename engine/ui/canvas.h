@@ -19,6 +19,11 @@ REFLECT_ENUM(RenderMode, ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace)
 
 class Canvas : public Behaviour {
 public:
+    /// The first live canvas on `go`; null when it has none.
+    static Canvas* LiveOn(const GameObject& go);
+    /// The first live canvas on the object of `from` or above it, nearest first; null when none.
+    static Canvas* NearestLive(const Transform* from);
+
     RenderMode GetRenderMode() const { return _renderMode; }
     void SetRenderMode(RenderMode mode);
     /// The camera of camera and world-space modes; may be none.

@@ -9,15 +9,7 @@
 namespace engine {
 
 Canvas* Graphic::CanvasRaw() const {
-    for (const Transform* t = Owner() ? Owner()->TransformRaw() : nullptr; t; t = t->ParentRaw()) {
-        const GameObject* go = t->Owner();
-        if (!go) break;
-        for (Component* c : go->Components()) {
-            auto* canvas = dynamic_cast<Canvas*>(c);
-            if (canvas && canvas->IsLive()) return canvas;
-        }
-    }
-    return nullptr;
+    return Canvas::NearestLive(Owner() ? Owner()->TransformRaw() : nullptr);
 }
 
 Ref<Canvas> Graphic::GetCanvas() const {

@@ -15,18 +15,23 @@ namespace engine {
 namespace {
 
 /// Numbers every live graphic below `t` in drawing order (depth first, parents before
-/// children) and keeps those that belong to `own`.
+/// children) and keeps those that belong to `own`. `above` is the nearest live canvas above
+/// `t`: a graphic's canvas is the one on its own object or else that one, so the walk knows each
+/// graphic's canvas without climbing the tree again.
 template <class C>
-void Collect(const Transform* t, const Canvas* own, int32_t& counter, std::vector<C>& out) {
+void Collect(const Transform* t, const Canvas* own, const Canvas* above, int32_t& counter,
+             std::vector<C>& out) {
     const GameObject* go = t->Owner();
     if (!go || !go->ActiveInHierarchy()) return;
+    const Canvas* here = Canvas::LiveOn(*go);
+    if (!here) here = above;
     for (Component* c : go->Components()) {
         auto* graphic = dynamic_cast<Graphic*>(c);
         if (!graphic || !graphic->IsLive()) continue;
         const int32_t depth = counter++;
-        if (graphic->CanvasRaw() == own) out.push_back({graphic, depth});
+        if (here == own) out.push_back({graphic, depth});
     }
-    for (const Transform* child : t->ChildrenRaw()) Collect(child, own, counter, out);
+    for (const Transform* child : t->ChildrenRaw()) Collect(child, own, here, counter, out);
 }
 
 /// An overlay, or a camera-mode canvas without a camera, which draws like one.
@@ -82,7 +87,7 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
     if (!top) return;
     _candidates.clear();
     int32_t counter = 0;
-    Collect(top, canvas, counter, _candidates);
+    Collect(top, canvas, Canvas::NearestLive(top->ParentRaw()), counter, _candidates);
 
     const Ray ray = RectTransformUtility::ScreenPointToRay(camera, screen);
     std::stable_sort(_candidates.begin(), _candidates.end(),
