@@ -58,11 +58,6 @@ void Forget() {
     S().resourcesIndexed = false;
 }
 
-std::string Stem(const std::string& key) {
-    const size_t slash = key.rfind('/');
-    return slash == std::string::npos ? key : key.substr(slash + 1);
-}
-
 std::string FileOf(const std::string& key) { return key + ".json"; }
 
 // The asset references of a file being read lead here.
@@ -97,7 +92,7 @@ Ref<Object> ReadSettings(const JsonReader& json, const std::string& key,
         typeAt.Fail("\"" + typeName +
                     "\" is a component type; components belong on template objects");
     }
-    asset->SetName(Stem(key));
+    asset->SetName(AssetDatabase::NameOfKey(key));
     resolver.Began(asset);
     try {
         ContentJson::ReadFields(*type, type->Slot().object(slot.Get()), json, resolver, {"$type"});
@@ -110,7 +105,7 @@ Ref<Object> ReadSettings(const JsonReader& json, const std::string& key,
 
 json Named(const JsonReader& json, const std::string& key) {
     nlohmann::json copy = json.Value();
-    if (!copy.contains("name")) copy["name"] = Stem(key);
+    if (!copy.contains("name")) copy["name"] = AssetDatabase::NameOfKey(key);
     return copy;
 }
 
@@ -154,7 +149,7 @@ void AddBuiltinKinds(State& s) {
             roots = ObjectTemplate::ReadRoots(
                 JsonReader(json.Value()["objects"], json.Path() + ".objects"), resolver);
         Ref<SceneAsset> scene = Object::Create<SceneAsset>();
-        scene->SetName(Stem(key));
+        scene->SetName(AssetDatabase::NameOfKey(key));
         scene->SetRoots(std::move(roots));
         return scene.AsObject();
     };
@@ -289,6 +284,11 @@ void AssetDatabase::SetContentRoot(const std::filesystem::path& folder) {
 }
 
 const std::filesystem::path& AssetDatabase::ContentRoot() { return S().root; }
+
+std::string AssetDatabase::NameOfKey(const std::string& key) {
+    const size_t slash = key.rfind('/');
+    return slash == std::string::npos ? key : key.substr(slash + 1);
+}
 
 void AssetDatabase::CheckKey(const std::string& key) {
     const fs::path path(key);

@@ -70,6 +70,8 @@ public:
 
     /// Refuses keys that would leave the content folder (see Load).
     static void CheckKey(const std::string& key);
+    /// The name an asset of `key` carries: the key's last part ("templates/crate" -> "crate").
+    static std::string NameOfKey(const std::string& key);
 };
 
 /// Assets loaded by name from the folders named "Resources" in the content tree.

@@ -211,18 +211,13 @@ private:
     std::vector<Pending> _pending;
 };
 
-std::string Stem(const std::string& key) {
-    const size_t slash = key.rfind('/');
-    return slash == std::string::npos ? key : key.substr(slash + 1);
-}
-
 }  // namespace
 
 Ref<GameObject> ObjectTemplate::Read(const JsonReader& json, const std::string& key,
                                      ContentResolver& assets) {
     TemplateReader reader(assets, key, false);
     try {
-        Ref<GameObject> root = reader.Root(json, Stem(key));
+        Ref<GameObject> root = reader.Root(json, AssetDatabase::NameOfKey(key));
         reader.ReadFields();
         return root;
     } catch (...) {

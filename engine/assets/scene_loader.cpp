@@ -15,11 +15,6 @@ std::string& ListKey() {
     return key;
 }
 
-std::string Stem(const std::string& key) {
-    const size_t slash = key.rfind('/');
-    return slash == std::string::npos ? key : key.substr(slash + 1);
-}
-
 Ref<SceneList> TheList() {
     if (!AssetDatabase::Exists(ListKey())) return {};
     return AssetDatabase::Load<SceneList>(ListKey());
@@ -31,31 +26,25 @@ struct Target {
     int32_t buildIndex = -1;
 };
 
+/// The index of the scene `name` (its key or its key's last part) in `list`; -1 when absent.
+int32_t IndexIn(const SceneList* list, const std::string& name) {
+    if (!list) return -1;
+    for (int32_t i = 0; i < list->scenes.Count(); ++i) {
+        const std::string& key = list->scenes[i];
+        if (key == name || AssetDatabase::NameOfKey(key) == name) return i;
+    }
+    return -1;
+}
+
 Target Find(const std::string& name) {
-    Target target;
     const Ref<SceneList> list = TheList();
-    if (list) {
-        for (int32_t i = 0; i < list->scenes.Count(); ++i) {
-            const std::string& key = list->scenes[i];
-            if (key == name || Stem(key) == name) {
-                target = {key, Stem(key), i};
-                break;
-            }
-        }
+    if (const int32_t index = IndexIn(list.Get(), name); index >= 0) {
+        const std::string& key = list->scenes[index];
+        return {key, AssetDatabase::NameOfKey(key), index};
     }
-    if (target.key.empty()) {
-        bool exists = false;
-        try {
-            exists = AssetDatabase::Exists(name);
-        } catch (const ArgumentException&) {
-            exists = false;
-        }
-        if (!exists)
-            throw ArgumentException("Scene '" + name +
-                                    "' is neither in the scene list nor a content file.");
-        target = {name, Stem(name), -1};
-    }
-    return target;
+    if (!AssetDatabase::Exists(name))
+        throw ArgumentException("Scene '" + name + "' is neither in the scene list nor a content file.");
+    return {name, AssetDatabase::NameOfKey(name), -1};
 }
 
 Ref<SceneAsset> Read(const Target& target) {
@@ -88,15 +77,12 @@ Scene& Activate(const Target& target, const Ref<SceneAsset>& asset, LoadSceneMod
 std::shared_ptr<AsyncOperation> StartAsync(const Target& target, LoadSceneMode mode) {
     auto op = std::make_shared<AsyncOperation>();
     auto asset = std::make_shared<Ref<SceneAsset>>();
-    auto failed = std::make_shared<bool>(false);
-    detail::Schedule([op, asset, failed, target, mode] {
-        if (*failed) return true;
+    detail::Schedule([op, asset, target, mode] {
         if (!*asset) {
             try {
                 *asset = Read(target);
             } catch (const std::exception& error) {
                 Debug::LogError(error.what());
-                *failed = true;
                 op->Complete();
                 return true;
             }
@@ -130,11 +116,7 @@ int32_t SceneLoader::SceneCountInBuildSettings() {
 }
 
 int32_t SceneLoader::GetBuildIndex(const std::string& name) {
-    const Ref<SceneList> list = TheList();
-    if (!list) return -1;
-    for (int32_t i = 0; i < list->scenes.Count(); ++i)
-        if (list->scenes[i] == name || Stem(list->scenes[i]) == name) return i;
-    return -1;
+    return IndexIn(TheList().Get(), name);
 }
 
 std::string SceneLoader::KeyOfBuildIndex(int32_t buildIndex) {

@@ -122,8 +122,7 @@ engine::Ref<Piece> LevelImporter::Read(const engine::JsonReader& json, const std
     engine::SlotBuffer slot(type);
     type.Slot().create(slot.Get());
     const engine::Ref<Piece> piece = type.Slot().getObject(slot.Get()).As<Piece>();
-    const size_t slash = key.rfind('/');
-    piece->SetName(slash == std::string::npos ? key : key.substr(slash + 1));
+    piece->SetName(engine::AssetDatabase::NameOfKey(key));
     resolver.Began(piece);
     try {
         engine::ContentJson::ReadFields(type, type.Slot().object(slot.Get()),
