@@ -9,10 +9,16 @@ namespace engine {
 
 namespace {
 
-// Instances made by InstantiateAsync, with the operation that holds their template.
-std::unordered_map<const Object*, std::weak_ptr<detail::AssetOperation>>& Instances() {
+// An instance made by InstantiateAsync, with the operation that holds its template. The handle
+// tells the instance from a later object that took its address after it was destroyed.
+struct MadeInstance {
+    Ref<Object> instance;
+    std::weak_ptr<detail::AssetOperation> operation;
+};
+
+std::unordered_map<const Object*, MadeInstance>& Instances() {
     static auto* instances = [] {
-        auto* map = new std::unordered_map<const Object*, std::weak_ptr<detail::AssetOperation>>();
+        auto* map = new std::unordered_map<const Object*, MadeInstance>();
         PlayerLoop::AddResetHook([] { Instances().clear(); });
         return map;
     }();
@@ -32,8 +38,8 @@ std::shared_ptr<detail::AssetOperation> StartInstantiate(
         self.result = make(prototype);
         auto& instances = Instances();
         for (auto it = instances.begin(); it != instances.end();)
-            it = it->second.expired() ? instances.erase(it) : std::next(it);
-        instances[self.result.RawObject()] = weak;
+            it = it->second.operation.expired() ? instances.erase(it) : std::next(it);
+        instances[self.result.RawObject()] = {self.result, weak};
     };
     detail::ScheduleOperation(op);
     return op;
@@ -80,7 +86,11 @@ bool AssetLoader::ReleaseInstance(const Ref<GameObject>& instance) {
     auto& instances = Instances();
     auto it = instances.find(instance.RawObject());
     if (it == instances.end()) return false;
-    std::shared_ptr<detail::AssetOperation> op = it->second.lock();
+    if (!it->second.instance) {  // destroyed meanwhile; `instance` is another object
+        instances.erase(it);
+        return false;
+    }
+    std::shared_ptr<detail::AssetOperation> op = it->second.operation.lock();
     instances.erase(it);
     Object::Destroy(instance);
     if (op) detail::ReleaseOperation(*op);
