@@ -28,8 +28,9 @@ Names& NameTable() {
     return names;
 }
 
-std::unordered_map<const std::type_info*, External>& ExternalTable() {
-    static std::unordered_map<const std::type_info*, External> table;
+// Keyed by type_index, which compares type_info by name where copies of one may exist.
+std::unordered_map<std::type_index, External>& ExternalTable() {
+    static std::unordered_map<std::type_index, External> table;
     return table;
 }
 
@@ -53,19 +54,15 @@ void AddExternal(const std::type_info& type, External external) {
     std::string_view name = external.name;
     if (const auto colon = name.rfind("::"); colon != std::string_view::npos)
         external.name += colon + 2;
-    ExternalTable()[&type] = external;
+    ExternalTable()[std::type_index(type)] = external;
 }
 
 const External* FindExternal(const std::type_info& type) {
     static const bool registered = (RegisterBuiltinTypes(), true);
     (void)registered;
     auto& table = ExternalTable();
-    auto it = table.find(&type);
-    if (it != table.end()) return &it->second;
-    // type_info objects may be duplicated across shared objects; compare by name as well.
-    for (auto& [key, value] : table)
-        if (*key == type) return &value;
-    return nullptr;
+    auto it = table.find(std::type_index(type));
+    return it != table.end() ? &it->second : nullptr;
 }
 
 void AddNamed(const Type& type) {

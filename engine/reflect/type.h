@@ -300,7 +300,7 @@ private:
 template <class S>
 S& Field::Get(void* object) const {
     if (!_type->Slot().slotType || *_type->Slot().slotType != typeid(S)) detail::ThrowInvalidCast();
-    return *static_cast<S*>(_address(object));
+    return *static_cast<S*>(Address(object));
 }
 template <class S>
 const S& Field::Get(const void* object) const {
