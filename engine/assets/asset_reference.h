@@ -61,6 +61,9 @@ public:
     /// Starts loading the asset; a second load while one is held is an
     /// InvalidOperationException (release first).
     AsyncOperationHandle<Object> LoadAssetAsync();
+    /// The held load, started first when none is held: whoever shares the reference waits for
+    /// its one load.
+    AsyncOperationHandle<Object> EnsureLoad() { return IsValid() ? _operation : LoadAssetAsync(); }
     /// Starts making an instance of the referenced template (see AssetLoader); instances are
     /// not the reference's own load and may be made any number of times.
     AsyncOperationHandle<GameObject> InstantiateAsync(const Ref<Transform>& parent = {},
@@ -106,6 +109,11 @@ public:
         AsyncOperationHandle<T> handle = AssetLoader::LoadAssetAsync<T>(_assetKey);
         _operation = handle;
         return handle;
+    }
+    /// The held load seen as T, started first as T when none is held (see
+    /// AssetReference::EnsureLoad).
+    AsyncOperationHandle<T> EnsureLoad() {
+        return IsValid() ? _operation.template Convert<T>() : LoadAssetAsync();
     }
 
     REFLECT_STRUCT(AssetReferenceTyped, SERIALIZED_PROTECTED(_assetKey))

@@ -9,14 +9,11 @@ void AudioMixerControl::Initialize(const engine::Ref<BaseGameContext<>>& context
     if (!addressableMixers.IsNull()) {
         const engine::Ref<AudioMixerControl> self(this);
         for (auto& reference : addressableMixers) {
-            // A reference that holds its load already (a second context on the same settings)
-            // is waited for, not loaded again.
-            engine::AsyncOperationHandle<engine::AudioMixer> handle =
-                reference.IsValid() ? reference.OperationHandle().Convert<engine::AudioMixer>()
-                                    : reference.LoadAssetAsync();
-            handle.AddCompleted([self](engine::AsyncOperationHandle<engine::AudioMixer> done) {
-                if (self) self->MixerLoaded(std::move(done));
-            });
+            // A second context on the same settings waits for the load the first one started.
+            reference.EnsureLoad().AddCompleted(
+                [self](engine::AsyncOperationHandle<engine::AudioMixer> done) {
+                    if (self) self->MixerLoaded(std::move(done));
+                });
         }
     }
     UpdateAll();

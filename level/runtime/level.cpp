@@ -16,11 +16,7 @@ const engine::Type& Level::GameSetupType() const { return engine::TypeOf<::GameS
 void Level::LoadReferences(const std::shared_ptr<AsyncOperationGroup>& operations) {
     if (!decorationSet.RuntimeKeyIsValid()) return;
     // The level asset outlives its players: a later play shares the set loaded by the first.
-    if (decorationSet.IsValid()) {
-        operations->Add(decorationSet.OperationHandle());
-    } else {
-        operations->Add(decorationSet.engine::AssetReference::LoadAssetAsync());
-    }
+    operations->Add(decorationSet.engine::AssetReference::EnsureLoad());
 }
 
 engine::Ref<LevelPlayer> Level::PlayLevel() {

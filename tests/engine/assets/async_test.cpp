@@ -143,8 +143,13 @@ TEST(AssetReferences, LoadByTheStoredKeyNarrowedToTheirType) {
     world.Step();
     EXPECT_FALSE(wrong.LoadedAsset());
 
+    EXPECT_TRUE(reference.EnsureLoad() == handle) << "the held load, not a second one";
+
     reference.ReleaseAsset();
     EXPECT_FALSE(reference.IsValid());
+    const auto again = reference.EnsureLoad();
+    EXPECT_TRUE(again.IsValid() && reference.OperationHandle() == again)
+        << "started when none is held";
     EXPECT_FALSE(engine::AssetReference().RuntimeKeyIsValid());
 }
 
