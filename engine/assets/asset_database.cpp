@@ -217,7 +217,6 @@ Ref<Object> ReadAsset(const std::string& key) {
     Entry& entry = s.entries[key];
     entry.loading = true;
     try {
-        const JsonReader root(document, "");
         if (!document.is_object()) throw FormatException("expected a JSON object");
         if (!document.contains("$type")) throw FormatException("missing \"$type\"");
         const JsonReader typeAt(document["$type"], "$type");

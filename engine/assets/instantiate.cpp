@@ -22,12 +22,6 @@ const Type& ClassType(const Object& object) {
     return *type;
 }
 
-Ref<Object> MakeLike(const Type& type) {
-    SlotBuffer slot(type);
-    type.Slot().create(slot.Get());
-    return type.Slot().getObject(slot.Get());
-}
-
 // The object as a record of its own class, as the registry addresses it.
 void* RecordOf(Object* object) { return dynamic_cast<void*>(object); }
 
@@ -131,7 +125,7 @@ Found SceneObjectOf(const Ref<Object>& original) {
 
 Ref<Object> CopyAsset(Object& original) {
     const Type& type = ClassType(original);
-    Ref<Object> copy = MakeLike(type);
+    Ref<Object> copy = detail::MakeLike(type);
     type.CopyFields(RecordOf(&original), RecordOf(copy.Get()));
     if (type.Slot().afterRead) type.Slot().afterRead(RecordOf(copy.Get()));
     copy->SetName(original.Name() + "(Clone)");
@@ -153,6 +147,12 @@ Ref<Object> CopyAndPlace(const Found& found, const Ref<Transform>& parent,
 }  // namespace
 
 namespace detail {
+
+Ref<Object> MakeLike(const Type& type) {
+    SlotBuffer slot(type);
+    type.Slot().create(slot.Get());
+    return type.Slot().getObject(slot.Get());
+}
 
 std::vector<Ref<GameObject>> CloneTrees(const std::vector<GameObject*>& sources, CloneMap& map) {
     struct Copied {

@@ -17,6 +17,7 @@
 #include "engine/core/transform.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
+#include "engine/reflect/type.h"
 
 namespace engine {
 
@@ -48,6 +49,8 @@ Ref<T> Instantiate(const Ref<T>& original, const Vector3& position, const Quater
 }
 
 namespace detail {
+/// A new engine object of `type`, an engine-object type that can be made.
+Ref<Object> MakeLike(const Type& type);
 /// Copies the trees of `sources` into objects that belong to no scene (nothing wakes); each
 /// copy keeps its source's name, active flag and local pose. `map` receives every source
 /// object and component with its copy, and references between the sources are remapped.

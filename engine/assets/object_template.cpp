@@ -172,9 +172,7 @@ private:
                 "every object has its Transform; set its \"position\", \"rotation\" and \"scale\"");
         if (type->Kind() != TypeKind::EngineObject || !type->CanCreate())
             typeAt.Fail("\"" + name + "\" is not a component type that can be made");
-        SlotBuffer slot(*type);
-        type->Slot().create(slot.Get());
-        const Ref<Object> made = type->Slot().getObject(slot.Get());
+        const Ref<Object> made = detail::MakeLike(*type);
         const Ref<Component> component = made.As<Component>();
         if (!component) {
             Object::DestroyImmediate(made);
