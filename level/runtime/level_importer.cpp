@@ -14,6 +14,16 @@ namespace {
 
 constexpr int kMaxDepth = 128;
 
+void Normalise(nlohmann::json& value, const engine::Type& type, int depth);
+
+// Normalise for each member of the JSON object `value` that names a stored field of `type`.
+void NormaliseFields(nlohmann::json& value, const engine::Type& type, int depth = 0) {
+    if (!value.is_object()) return;
+    for (auto& [key, item] : value.items())
+        if (const engine::StoredField* stored = engine::ContentJson::FindStoredField(type, key))
+            Normalise(item, stored->field->FieldType(), depth + 1);
+}
+
 // Rewrites the level forms of element references (a key) and link tables (an array of links)
 // in `value`, declared as `type`, into the records the content reader takes.
 void Normalise(nlohmann::json& value, const engine::Type& type, int depth) {
@@ -27,11 +37,7 @@ void Normalise(nlohmann::json& value, const engine::Type& type, int depth) {
     switch (type.Kind()) {
         case engine::TypeKind::Class:
         case engine::TypeKind::Struct:
-            if (!value.is_object()) return;
-            for (auto& [key, item] : value.items())
-                if (const engine::StoredField* stored =
-                        engine::ContentJson::FindStoredField(type, key))
-                    Normalise(item, stored->field->FieldType(), depth + 1);
+            NormaliseFields(value, type, depth);
             return;
         case engine::TypeKind::Array:
         case engine::TypeKind::List:
@@ -41,14 +47,6 @@ void Normalise(nlohmann::json& value, const engine::Type& type, int depth) {
         default:
             return;
     }
-}
-
-// Normalise for each member of the JSON object `value` that names a stored field of `type`.
-void NormaliseFields(nlohmann::json& value, const engine::Type& type) {
-    if (!value.is_object()) return;
-    for (auto& [key, item] : value.items())
-        if (const engine::StoredField* stored = engine::ContentJson::FindStoredField(type, key))
-            Normalise(item, stored->field->FieldType(), 1);
 }
 
 int32_t ReadKey(const engine::JsonReader& at, const std::string& text) {
