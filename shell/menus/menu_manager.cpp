@@ -160,18 +160,11 @@ void MenuManager::EnsureRegistration(const engine::Ref<BaseMenu>& menu) {
             "One instance of Vodre.UI.BaseMenu cannot be registered two different instances "
             "ofVodre.UI.MenuManager.");
     menu->SetMenuManager(engine::RefTo(this));
-    const auto same = [&](const engine::Ref<BaseMenu>& m) {
-        return m.RawObject() == menu.RawObject();
-    };
-    if (std::none_of(_registeredMenus.begin(), _registeredMenus.end(), same))
-        _registeredMenus.push_back(menu);
+    if (FindRegistered(menu) == _registeredMenus.end()) _registeredMenus.push_back(menu);
 }
 
 bool MenuManager::Unregister(const engine::Ref<BaseMenu>& menu) {
-    const auto same = [&](const engine::Ref<BaseMenu>& m) {
-        return m.RawObject() == menu.RawObject();
-    };
-    const auto it = std::find_if(_registeredMenus.begin(), _registeredMenus.end(), same);
+    const auto it = FindRegistered(menu);
     if (it == _registeredMenus.end()) return false;
     _registeredMenus.erase(it);
     return true;
@@ -185,6 +178,13 @@ void MenuManager::OnDestroy() {
     for (const engine::Ref<BaseMenu>& menu : std::exchange(_registeredMenus, {})) {
         if (menu) engine::Object::Destroy(menu->GetGameObject());
     }
+}
+
+std::vector<engine::Ref<BaseMenu>>::iterator MenuManager::FindRegistered(
+    const engine::Ref<BaseMenu>& menu) {
+    return std::find_if(
+        _registeredMenus.begin(), _registeredMenus.end(),
+        [&](const engine::Ref<BaseMenu>& m) { return m.RawObject() == menu.RawObject(); });
 }
 
 RoutineManager::RoutineFinish MenuManager::Callback(void (MenuManager::*method)(bool,

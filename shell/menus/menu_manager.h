@@ -120,6 +120,8 @@ private:
     bool TopMayClose() const;
     /// Closes the top, animated or not; the close's end runs EndPop.
     void CloseTop(bool animation);
+    /// The entry of `menu` among the registered menus (same object, alive or not).
+    std::vector<engine::Ref<BaseMenu>>::iterator FindRegistered(const engine::Ref<BaseMenu>& menu);
     /// Gives `menu` (when it still exists) interactivity back and, with `focus`, the focus.
     static void Restore(const engine::Ref<BaseMenu>& menu, bool focus);
 
