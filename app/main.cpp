@@ -19,11 +19,8 @@
 #include "engine/core/transform.h"
 #include "engine/files/files.h"
 #include "engine/input/input.h"
-#include "engine/ui/content_types.h"
-#include "foundation/content_types.h"
 #include "level/context/audio_mixer_control.h"
 #include "level/runtime/level_importer.h"
-#include "shell/content_types.h"
 
 namespace {
 
@@ -55,17 +52,7 @@ int main(int argc, char** argv) {
 
     engine::Random::InitState(options.seed);
     if (!options.dataDir.empty()) engine::Files::SetPersistentDataPath(options.dataDir);
-    KnowFoundationContentTypes();
-    engine::KnowUiContentTypes();
-    KnowShellContentTypes();
     LevelImporter::Register();
-    engine::TypeOf<AudioMixerControl>();
-    engine::TypeOf<SampleSettings>();
-    engine::TypeOf<SampleCrate>();
-    engine::TypeOf<SampleGameContext>();
-    engine::TypeOf<SampleMenuManager>();
-    engine::TypeOf<SampleStartup>();
-    engine::TypeOf<SampleClickLog>();
     engine::AssetDatabase::SetContentRoot(options.contentDir.empty() ? GAME_CONTENT_DIR
                                                                      : options.contentDir);
     std::printf("engine started: content '%s', frame time %.4f s, seed %d\n",

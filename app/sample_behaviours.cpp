@@ -4,6 +4,9 @@
 
 #include "engine/core/time.h"
 
+REFLECT_DEFINE(SampleSettings)
+REFLECT_DEFINE(SampleCrate)
+
 void SampleCrate::Start() {
     std::printf("%s says: %s\n", Name().c_str(), settings->greeting.c_str());
     _untilSpark = settings->sparkEvery;

@@ -6,6 +6,11 @@
 #include "engine/core/time.h"
 #include "level/context/audio_mixer_control.h"
 
+REFLECT_DEFINE(SampleGameContext)
+REFLECT_DEFINE(SampleMenuManager)
+REFLECT_DEFINE(SampleStartup)
+REFLECT_DEFINE(SampleClickLog)
+
 namespace {
 
 /// Frame number and game time, in front of each line of the boot.

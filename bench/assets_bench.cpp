@@ -84,3 +84,5 @@ void BM_InstantiateTemplateOf50Objects(benchmark::State& state) {
 BENCHMARK(BM_InstantiateTemplateOf50Objects)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
+
+REFLECT_DEFINE(BenchPart)

@@ -84,3 +84,5 @@ BENCHMARK(BM_LoadAndStartLevel)->Arg(1000)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();
+
+LEVEL_COMPONENT_DEFINE(BenchTimer)

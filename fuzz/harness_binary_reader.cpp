@@ -146,3 +146,7 @@ void FuzzWriteSeeds(const std::filesystem::path& folder) {
     WriteSeed(folder, "float_map", 2, BinaryObjectData::Of(map).data);
     WriteSeed(folder, "points", 4, BinaryObjectData::Of(record->points).data);
 }
+
+REFLECT_DEFINE(FuzzPoint)
+REFLECT_DEFINE(FuzzLeaf)
+REFLECT_DEFINE(FuzzRecord)

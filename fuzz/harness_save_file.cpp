@@ -120,3 +120,6 @@ void FuzzWriteSeeds(const std::filesystem::path& folder) {
     write("empty_record", 0, std::vector<uint8_t>(empty.begin(), empty.end()));
     write("absent_record", 0, {0x00});
 }
+
+REFLECT_DEFINE(LevelResult)
+REFLECT_DEFINE(HarnessProgress)

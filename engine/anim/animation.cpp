@@ -8,6 +8,8 @@
 #include "engine/core/tick_list.h"
 #include "engine/core/time.h"
 
+REFLECT_DEFINE(engine::Animation)
+
 namespace engine {
 
 struct AnimationSystem {

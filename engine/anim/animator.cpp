@@ -10,6 +10,8 @@
 #include "engine/core/tick_list.h"
 #include "engine/core/time.h"
 
+REFLECT_DEFINE(engine::Animator)
+
 namespace engine {
 
 using AnimModel = detail::AnimatorModel;

@@ -20,10 +20,6 @@
 
 namespace engine {
 
-namespace detail {
-void EnsureEngineTypes();
-}
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -180,7 +176,6 @@ State& S() {
         state.ready = true;
         AddBuiltinKinds(state);
         PlayerLoop::AddResetHook(Forget);
-        detail::EnsureEngineTypes();
     }
     return state;
 }

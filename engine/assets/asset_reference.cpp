@@ -5,6 +5,8 @@
 #include "engine/assets/instantiate.h"
 #include "engine/core/player_loop.h"
 
+REFLECT_DEFINE(engine::AssetReference)
+
 namespace engine {
 
 namespace {

@@ -119,4 +119,6 @@ public:
     REFLECT_STRUCT(AssetReferenceTyped, SERIALIZED_PROTECTED(_assetKey))
 };
 
+REFLECT_DEFINE_TEMPLATE((class T), AssetReferenceTyped<T>)
+
 }  // namespace engine

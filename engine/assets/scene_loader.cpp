@@ -6,6 +6,8 @@
 #include "engine/assets/instantiate.h"
 #include "engine/core/log.h"
 
+REFLECT_DEFINE(engine::SceneList)
+
 namespace engine {
 
 namespace {

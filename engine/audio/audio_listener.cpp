@@ -2,6 +2,8 @@
 
 #include "engine/math/mathf.h"
 
+REFLECT_DEFINE(engine::AudioListener)
+
 namespace engine {
 
 namespace {

@@ -9,6 +9,8 @@
 #include "engine/core/time.h"
 #include "engine/math/mathf.h"
 
+REFLECT_DEFINE(engine::AudioSource)
+
 namespace engine {
 
 struct AudioSystem {

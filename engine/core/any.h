@@ -46,6 +46,28 @@ bool AnyEqual(const T& a, const T& b, long) {
 
 [[noreturn]] void ThrowInvalidCast();
 
+/// The type registry's knowledge of record bases.
+struct RecordUpcast {
+    /// The way from class `from` up to its registered base `to`; null when the registry knows
+    /// no such base. A way, once found, stays valid for the life of the process.
+    const void* (*find)(const std::type_info& from, const std::type_info& to);
+    /// `pointer`, a record of the class the way starts at, as the base it leads to.
+    void* (*follow)(const void* way, void* pointer);
+};
+/// Installs the registry's upcast; the type registry calls it when it starts.
+void SetRecordUpcast(const RecordUpcast* upcast);
+
+/// Throws the record held in a slot, so that a handler can test its C++ bases.
+using RecordThrower = void (*)(const void* slot);
+/// Catches what `thrower` throws as `to`; answers whether it was one.
+using RecordCatcher = bool (*)(RecordThrower thrower, const void* slot, void*& out);
+
+/// Whether the record `pointer` of class `from` (kept in `slot`) is a `to`, and as which
+/// pointer. Registered bases are found through the registry; others by throwing the record
+/// and catching it as `to`, once per pair of classes when it is not one.
+bool CastRecord(const std::type_info& from, const std::type_info& to, void* pointer,
+                const void* slot, RecordThrower thrower, RecordCatcher catcher, void*& out);
+
 }  // namespace detail
 
 class Any {
@@ -117,14 +139,12 @@ public:
         if constexpr (detail::IsSharedPtr<T>::value) {
             using U = typename detail::IsSharedPtr<T>::Element;
             if (!_ops->throwRecord) return false;
-            try {
-                _ops->throwRecord(Storage());
-            } catch (U* typed) {
-                out = std::shared_ptr<U>(_ops->shareRecord(Storage()), typed);
-                return true;
-            } catch (...) {
-            }
-            return false;
+            void* typed = nullptr;
+            if (!detail::CastRecord(_ops->recordClass(), typeid(U), _ops->recordPointer(Storage()),
+                                    Storage(), _ops->throwRecord, &CatchRecord<U>, typed))
+                return false;
+            out = std::shared_ptr<U>(_ops->shareRecord(Storage()), static_cast<U*>(typed));
+            return true;
         } else if constexpr (detail::IsRef<T>::value) {
             using U = typename detail::IsRef<T>::Element;
             if (!_ops->asRef) return false;
@@ -172,7 +192,10 @@ private:
         void (*destroy)(Any& self);
         bool (*equal)(const void* a, const void* b);
         bool (*isNull)(const void* p);
-        void (*throwRecord)(const void* p);                  // shared records only
+        // Shared records of class type only: throws the pointer; the pointer; its class.
+        void (*throwRecord)(const void* p);
+        void* (*recordPointer)(const void* p);
+        const std::type_info& (*recordClass)();
         std::shared_ptr<void> (*shareRecord)(const void* p);  // shared records only
         Ref<Object> (*asRef)(const void* p);                   // object handles only
     };
@@ -219,6 +242,8 @@ private:
                 }
             },
             ThrowRecordFor<D>(),
+            RecordPointerFor<D>(),
+            RecordClassFor<D>(),
             ShareRecordFor<D>(),
             AsRefFor<D>(),
         };
@@ -234,6 +259,39 @@ private:
             }
         }
         return nullptr;
+    }
+    template <class D>
+    static constexpr void* (*RecordPointerFor())(const void*) {
+        if constexpr (detail::IsSharedPtr<D>::value) {
+            using E = typename detail::IsSharedPtr<D>::Element;
+            if constexpr (std::is_class_v<E>) {
+                return [](const void* p) -> void* {
+                    return const_cast<std::remove_cv_t<E>*>(static_cast<const D*>(p)->get());
+                };
+            }
+        }
+        return nullptr;
+    }
+    template <class D>
+    static constexpr const std::type_info& (*RecordClassFor())() {
+        if constexpr (detail::IsSharedPtr<D>::value) {
+            using E = typename detail::IsSharedPtr<D>::Element;
+            if constexpr (std::is_class_v<E>) {
+                return []() -> const std::type_info& { return typeid(E); };
+            }
+        }
+        return nullptr;
+    }
+    template <class U>
+    static bool CatchRecord(detail::RecordThrower thrower, const void* slot, void*& out) {
+        try {
+            thrower(slot);
+        } catch (U* typed) {
+            out = const_cast<std::remove_cv_t<U>*>(typed);
+            return true;
+        } catch (...) {
+        }
+        return false;
     }
     template <class D>
     static constexpr std::shared_ptr<void> (*ShareRecordFor())(const void*) {

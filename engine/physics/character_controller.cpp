@@ -12,6 +12,8 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 
+REFLECT_DEFINE(engine::CharacterController)
+
 namespace engine {
 
 namespace {

@@ -8,6 +8,11 @@
 #include "engine/physics/detail/world.h"
 #include "engine/physics/rigidbody.h"
 
+REFLECT_DEFINE(engine::Collider)
+REFLECT_DEFINE(engine::BoxCollider)
+REFLECT_DEFINE(engine::SphereCollider)
+REFLECT_DEFINE(engine::CapsuleCollider)
+
 namespace engine {
 
 namespace {

@@ -8,6 +8,9 @@
 #include "engine/physics/detail/world.h"
 #include "engine/physics/rigidbody.h"
 
+REFLECT_DEFINE(engine::Joint)
+REFLECT_DEFINE(engine::FixedJoint)
+
 namespace engine {
 
 Joint::Joint()

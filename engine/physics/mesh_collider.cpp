@@ -7,6 +7,8 @@
 
 #include "engine/physics/detail/world.h"
 
+REFLECT_DEFINE(engine::MeshCollider)
+
 namespace engine {
 
 namespace {

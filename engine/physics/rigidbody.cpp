@@ -7,6 +7,8 @@
 #include "engine/core/transform.h"
 #include "engine/physics/detail/world.h"
 
+REFLECT_DEFINE(engine::Rigidbody)
+
 namespace engine {
 
 namespace {

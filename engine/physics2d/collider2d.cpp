@@ -11,6 +11,13 @@
 #include "engine/physics2d/physics_material2d.h"
 #include "engine/physics2d/rigidbody2d.h"
 
+REFLECT_DEFINE(engine::Collider2D)
+REFLECT_DEFINE(engine::BoxCollider2D)
+REFLECT_DEFINE(engine::CircleCollider2D)
+REFLECT_DEFINE(engine::CapsuleCollider2D)
+REFLECT_DEFINE(engine::PolygonCollider2D)
+REFLECT_DEFINE(engine::EdgeCollider2D)
+
 namespace engine {
 
 namespace {

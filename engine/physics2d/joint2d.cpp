@@ -10,6 +10,16 @@
 #include "engine/physics2d/detail/world2d.h"
 #include "engine/physics2d/rigidbody2d.h"
 
+REFLECT_DEFINE(engine::Joint2D)
+REFLECT_DEFINE(engine::AnchoredJoint2D)
+REFLECT_DEFINE(engine::JointMotor2D)
+REFLECT_DEFINE(engine::JointAngleLimits2D)
+REFLECT_DEFINE(engine::JointTranslationLimits2D)
+REFLECT_DEFINE(engine::HingeJoint2D)
+REFLECT_DEFINE(engine::FixedJoint2D)
+REFLECT_DEFINE(engine::SliderJoint2D)
+REFLECT_DEFINE(engine::SpringJoint2D)
+
 namespace engine {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "engine/physics2d/collider2d.h"
 #include "engine/physics2d/detail/world2d.h"
 
+REFLECT_DEFINE(engine::Rigidbody2D)
+
 namespace engine {
 
 namespace {

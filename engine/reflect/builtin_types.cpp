@@ -1,6 +1,9 @@
 // The engine's own value types, registered at start-up because they carry no block of their own.
 // The field names and their order are the stored form; the integer vectors keep their fields
 // out of storage (they are written with no field and read back as zero).
+#include "engine/core/behaviour.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
 #include "engine/math/color.h"
 #include "engine/math/geometry.h"
 #include "engine/math/gradient.h"
@@ -29,3 +32,37 @@ void RegisterBuiltinTypes() {
 }
 
 }  // namespace engine
+
+namespace engine::detail {
+
+template struct TypeStorage<bool>;
+template struct TypeStorage<uint8_t>;
+template struct TypeStorage<int16_t>;
+template struct TypeStorage<uint16_t>;
+template struct TypeStorage<int32_t>;
+template struct TypeStorage<uint32_t>;
+template struct TypeStorage<int64_t>;
+template struct TypeStorage<uint64_t>;
+template struct TypeStorage<float>;
+template struct TypeStorage<double>;
+template struct TypeStorage<std::string>;
+template struct TypeStorage<Any>;
+template struct TypeStorage<Vector2>;
+template struct TypeStorage<Vector3>;
+template struct TypeStorage<Vector4>;
+template struct TypeStorage<Vector2Int>;
+template struct TypeStorage<Vector3Int>;
+template struct TypeStorage<Quaternion>;
+template struct TypeStorage<Matrix4x4>;
+template struct TypeStorage<Color>;
+template struct TypeStorage<Color32>;
+template struct TypeStorage<Pose>;
+template struct TypeStorage<GradientColorKey>;
+template struct TypeStorage<GradientAlphaKey>;
+template struct TypeStorage<Ref<Object>>;
+template struct TypeStorage<Ref<GameObject>>;
+template struct TypeStorage<Ref<Component>>;
+template struct TypeStorage<Ref<Behaviour>>;
+template struct TypeStorage<Ref<Transform>>;
+
+}  // namespace engine::detail

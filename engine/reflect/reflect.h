@@ -20,13 +20,24 @@
 // serialization), SERIALIZED_PROTECTED(x) (protected, marked; derived levels inherit it),
 // NONSERIALIZED(x) (public, kept out of storage), PRIVATE(x) (non-public, not stored: known to
 // the registry only). List each kind in declaration order. The block may stand in any access
-// section (it changes none), reaches private fields, works in class templates (each
-// instantiation registers on first use) and may name no field at all. Registered records and
-// field types need a constructor without arguments.
+// section (it changes none), reaches private fields and may name no field at all. Registered
+// records and field types need a constructor without arguments.
+//
+// The block only declares the registration. It is made once, in one source file of the
+// program, by REFLECT_DEFINE(T) at namespace scope (the type's own .cpp), which also makes the
+// type known by name from start-up:
+//
+//     REFLECT_DEFINE(ItemSlot)
+//
+// A class template defines its registration in its header instead, after the class, and each
+// instantiation registers on first use:
+//
+//     REFLECT_DEFINE_TEMPLATE((class T), Box<T>)
+//
 // Enumerations register with REFLECT_ENUM(E, values...) after the enumeration at namespace
 // scope, or REFLECT_MEMBER_ENUM(E, values...) in the class that declares E. Containers,
-// primitives and strings need no registration. Types that cannot carry a block are registered
-// at start-up in engine/reflect/builtin_types.cpp.
+// primitives and strings need no registration. The engine's own value types, which carry no
+// block, are registered in engine/reflect/builtin_types.cpp.
 //
 // Strings: a std::string is never absent. An absent string read from stored data becomes "".
 #pragma once
@@ -48,6 +59,23 @@
 #include "engine/reflect/type.h"
 
 namespace engine {
+
+struct Vector2;
+struct Vector3;
+struct Vector4;
+struct Vector2Int;
+struct Vector3Int;
+struct Quaternion;
+struct Matrix4x4;
+struct Color;
+struct Color32;
+struct Pose;
+struct GradientColorKey;
+struct GradientAlphaKey;
+class GameObject;
+class Component;
+class Behaviour;
+class Transform;
 
 /// The declared type of T: T may be the bare type or its slot form (std::shared_ptr<R>,
 /// engine::Ref<O>), which give the same Type.
@@ -227,7 +255,41 @@ struct TypeAccess {
     static void Fields(TypeBuilder<T>& builder) {
         T::EngineReflectFields(builder);
     }
+    template <class T>
+    static const Type& Registered() {
+        return T::EngineReflectType();
+    }
 
+    // The entry point: the description of slot type S, made once per S.
+    template <class S>
+    static Type& Build() {
+        Type& type = *new Type();  // lives as long as the process
+        CommonOps<S>(type._slot);
+        if constexpr (std::is_arithmetic_v<S>) {
+            Number<S>(type);
+        } else if constexpr (std::is_same_v<S, std::string>) {
+            type._kind = TypeKind::String;
+            type._name = "string";
+        } else if constexpr (std::is_enum_v<S>) {
+            Enumeration<S>(type);
+        } else if constexpr (std::is_same_v<S, Any>) {
+            RootObject(type);
+        } else if constexpr (IsRef<S>::value) {
+            Handle<S>(type);
+        } else if constexpr (IsSharedPtr<S>::value) {
+            SharedRecord<S>(type);
+        } else if constexpr (IsArray<S>::value || IsList<S>::value) {
+            Sequence<S>(type);
+        } else if constexpr (IsDictionary<S>::value) {
+            Map<S>(type);
+        } else {
+            ValueRecord<S>(type);
+        }
+        AddNamed(type);
+        return type;
+    }
+
+private:
     template <class S>
     static void CommonOps(SlotOps& ops) {
         ops.size = sizeof(S);
@@ -241,9 +303,10 @@ struct TypeAccess {
             };
             ops.toAny = [](const void* slot) { return Any(*static_cast<const S*>(slot)); };
         }
+        constexpr bool nullable = IsList<S>::value || IsArray<S>::value || IsDictionary<S>::value ||
+                                  IsSharedPtr<S>::value || IsRef<S>::value;
         ops.setDefault = [](void* slot) {
-            if constexpr (IsList<S>::value || IsArray<S>::value || IsDictionary<S>::value ||
-                          IsSharedPtr<S>::value || IsRef<S>::value) {
+            if constexpr (nullable) {
                 *static_cast<S*>(slot) = nullptr;
             } else {
                 *static_cast<S*>(slot) = S{};
@@ -273,8 +336,205 @@ struct TypeAccess {
         };
     }
 
+    // bool and the integer and floating-point kinds of the stored format.
+    template <class S>
+    static void Number(Type& type) {
+        static_assert(!std::is_same_v<S, char> && !std::is_same_v<S, signed char> &&
+                          !std::is_same_v<S, wchar_t> && !std::is_same_v<S, char8_t> &&
+                          !std::is_same_v<S, char16_t> && !std::is_same_v<S, char32_t>,
+                      "signed bytes and characters have no stored form");
+        static_assert(!std::is_floating_point_v<S> || std::is_same_v<S, float> ||
+                          std::is_same_v<S, double>,
+                      "this floating-point type has no stored form");
+        constexpr bool s = std::is_signed_v<S>;
+        if constexpr (std::is_same_v<S, bool>) {
+            SetKind(type, TypeKind::Bool, "bool");
+        } else if constexpr (std::is_same_v<S, float>) {
+            SetKind(type, TypeKind::Float, "float");
+        } else if constexpr (std::is_same_v<S, double>) {
+            SetKind(type, TypeKind::Double, "double");
+        } else if constexpr (sizeof(S) == 1) {
+            SetKind(type, TypeKind::Byte, "byte");
+        } else if constexpr (sizeof(S) == 2) {
+            SetKind(type, s ? TypeKind::Int16 : TypeKind::UInt16, s ? "short" : "ushort");
+        } else if constexpr (sizeof(S) == 4) {
+            SetKind(type, s ? TypeKind::Int32 : TypeKind::UInt32, s ? "int" : "uint");
+        } else {
+            static_assert(sizeof(S) == 8);
+            SetKind(type, s ? TypeKind::Int64 : TypeKind::UInt64, s ? "long" : "ulong");
+        }
+    }
+    static void SetKind(Type& type, TypeKind kind, const char* name) {
+        type._kind = kind;
+        type._name = name;
+    }
+
+    template <class S>
+    static void Enumeration(Type& type) {
+        type._kind = TypeKind::Enum;
+        type._name = typeid(S).name();
+        type._slot.getInteger = [](const void* slot) {
+            return static_cast<int64_t>(*static_cast<const S*>(slot));
+        };
+        type._slot.setInteger = [](void* slot, int64_t value) {
+            *static_cast<S*>(slot) = static_cast<S>(static_cast<std::underlying_type_t<S>>(value));
+        };
+        if constexpr (ReflectedEnum<S>) {
+            EnumBuilder builder(type);
+            EngineReflectEnum(static_cast<S*>(nullptr), builder);
+        }
+    }
+
+    static void RootObject(Type& type) {
+        type._kind = TypeKind::RootObject;
+        type._name = "object";
+        type._serializable = true;
+        type._slot.create = [](void* slot) {
+            *static_cast<Any*>(slot) = Any(std::make_shared<PlainObject>());
+        };
+    }
+
+    // Engine-object handles, and handles seen through an interface (stored as an interface).
+    template <class S>
+    static void Handle(Type& type) {
+        using T = typename IsRef<S>::Element;
+        SlotOps& ops = type._slot;
+        if constexpr (IsInterfaceRef<S>::value) {
+            type._kind = TypeKind::Interface;
+            RecordFields<T>(type);
+            type._serializable = false;
+        } else {
+            type._kind = TypeKind::EngineObject;
+            RecordFields<T>(type);
+            RecordBase<T>(type);
+            if constexpr (std::is_same_v<T, Object>) type._name = "Object";
+            ops.getObject = [](const void* slot) { return static_cast<const S*>(slot)->AsObject(); };
+            ops.setObject = [](void* slot, const Ref<Object>& value) {
+                Ref<T> typed = value.template As<T>();
+                *static_cast<S*>(slot) = typed;
+                return typed.IsAlive() || !value.IsAlive();
+            };
+            ops.object = [](void* slot) -> void* { return static_cast<S*>(slot)->Get(); };
+            if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+                ops.create = [](void* slot) { *static_cast<S*>(slot) = Object::Create<T>(); };
+            }
+            AddClass(typeid(T), type);
+        }
+    }
+
+    // Reference types held by std::shared_ptr<T>.
+    template <class S>
+    static void SharedRecord(Type& type) {
+        using T = typename IsSharedPtr<S>::Element;
+        if constexpr (Reflected<T>) {
+            static_assert(!ReflectInfoOf<T>::kIsValue,
+                          "a value type (REFLECT_STRUCT) is held by value, not by shared_ptr");
+        }
+        static_assert(!std::is_base_of_v<Object, T>, "engine objects are held by engine::Ref<T>");
+        RecordFields<T>(type);
+        RecordBase<T>(type);
+        type._kind = std::is_abstract_v<T> && !Reflected<T> && !type._serializable
+                         ? TypeKind::Interface
+                         : TypeKind::Class;
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+            type._slot.create = [](void* slot) { *static_cast<S*>(slot) = std::make_shared<T>(); };
+        }
+        type._slot.object = [](void* slot) -> void* { return static_cast<S*>(slot)->get(); };
+        AddClass(typeid(T), type);
+    }
+
+    // Value types, registered or not.
+    template <class S>
+    static void ValueRecord(Type& type) {
+        RecordFields<S>(type);
+        type._kind = TypeKind::Struct;
+        if constexpr (std::is_default_constructible_v<S>) {
+            type._slot.create = [](void* slot) { *static_cast<S*>(slot) = S{}; };
+        }
+        type._slot.object = [](void* slot) -> void* { return slot; };
+    }
+
+    // engine::Array<E> and engine::List<E>.
+    template <class S>
+    static void Sequence(Type& type) {
+        constexpr bool isArray = IsArray<S>::value;
+        using E = typename std::conditional_t<isArray, IsArray<S>, IsList<S>>::Element;
+        SlotOps& ops = type._slot;
+        type._element = &TypeOf<E>();
+        ops.elementSize = sizeof(E);
+        if constexpr (isArray) {
+            type._kind = TypeKind::Array;
+            type._name = type._element->Name() + "[]";
+            ops.reset = [](void* slot, int32_t count) { *static_cast<S*>(slot) = S(count); };
+            ops.resize = [](void* slot, int32_t count) -> void* {
+                S& array = *static_cast<S*>(slot);
+                array = S(count);
+                return array.Data();
+            };
+            ops.count = [](const void* slot) {
+                const S& c = *static_cast<const S*>(slot);
+                return c.IsNull() ? -1 : c.Length();
+            };
+        } else {
+            type._kind = TypeKind::List;
+            type._name = "List<" + type._element->Name() + ">";
+            ops.reset = [](void* slot, int32_t count) {
+                S list;
+                list.Reserve(count);
+                *static_cast<S*>(slot) = std::move(list);
+            };
+            ops.append = [](void* slot) -> void* {
+                S& list = *static_cast<S*>(slot);
+                list.Add(E{});
+                return list.begin() + (list.Count() - 1);
+            };
+            ops.resize = [](void* slot, int32_t count) -> void* {
+                S& list = *static_cast<S*>(slot);
+                list = S(count);
+                for (int32_t i = 0; i < count; ++i) list.Add(E{});
+                return list.begin();
+            };
+            ops.count = [](const void* slot) {
+                const S& c = *static_cast<const S*>(slot);
+                return c.IsNull() ? -1 : c.Count();
+            };
+        }
+        ops.create = [](void* slot) { *static_cast<S*>(slot) = S(); };
+        ops.element = [](void* slot, int32_t index) -> void* {
+            return &(*static_cast<S*>(slot))[index];
+        };
+    }
+
+    // engine::Dictionary<K, V>.
+    template <class S>
+    static void Map(Type& type) {
+        using K = typename IsDictionary<S>::Key;
+        using V = typename IsDictionary<S>::Value;
+        SlotOps& ops = type._slot;
+        type._kind = TypeKind::Dictionary;
+        type._key = &TypeOf<K>();
+        type._value = &TypeOf<V>();
+        type._name = "Dictionary<" + type._key->Name() + "," + type._value->Name() + ">";
+        ops.create = [](void* slot) { *static_cast<S*>(slot) = S(); };
+        ops.reset = [](void* slot, int32_t) { *static_cast<S*>(slot) = S(); };
+        ops.count = [](const void* slot) {
+            const S& d = *static_cast<const S*>(slot);
+            return d.IsNull() ? -1 : d.Count();
+        };
+        ops.forEachEntry = [](const void* slot, void* context,
+                              void (*visit)(void*, const void*, const void*)) {
+            for (const auto& entry : *static_cast<const S*>(slot))
+                visit(context, &entry.key, &entry.value);
+        };
+        ops.addEntry = [](void* slot, void* key, void* value) {
+            static_cast<S*>(slot)->Add(std::move(*static_cast<K*>(key)),
+                                       std::move(*static_cast<V*>(value)));
+        };
+    }
+
     template <class T>
     static void RecordBase(Type& type) {
+        type._class = &typeid(T);
         if constexpr (Reflected<T>) {
             using B = typename ReflectInfoOf<T>::BaseType;
             if constexpr (!std::is_same_v<B, NoBase>) {
@@ -314,200 +574,91 @@ struct TypeAccess {
             type._name = typeid(T).name();
         }
     }
-
-    template <class S>
-    static Type& Build() {
-        Type& type = *new Type();  // lives as long as the process
-        CommonOps<S>(type._slot);
-        SlotOps& ops = type._slot;
-        if constexpr (std::is_same_v<S, bool>) {
-            type._kind = TypeKind::Bool;
-            type._name = "bool";
-        } else if constexpr (std::is_integral_v<S>) {
-            static_assert(!std::is_same_v<S, char> && !std::is_same_v<S, signed char> &&
-                              !std::is_same_v<S, wchar_t> && !std::is_same_v<S, char8_t> &&
-                              !std::is_same_v<S, char16_t> && !std::is_same_v<S, char32_t>,
-                          "signed bytes and characters have no stored form");
-            constexpr bool s = std::is_signed_v<S>;
-            if constexpr (sizeof(S) == 1) {
-                type._kind = TypeKind::Byte;
-                type._name = "byte";
-            } else if constexpr (sizeof(S) == 2) {
-                type._kind = s ? TypeKind::Int16 : TypeKind::UInt16;
-                type._name = s ? "short" : "ushort";
-            } else if constexpr (sizeof(S) == 4) {
-                type._kind = s ? TypeKind::Int32 : TypeKind::UInt32;
-                type._name = s ? "int" : "uint";
-            } else {
-                static_assert(sizeof(S) == 8);
-                type._kind = s ? TypeKind::Int64 : TypeKind::UInt64;
-                type._name = s ? "long" : "ulong";
-            }
-        } else if constexpr (std::is_same_v<S, float>) {
-            type._kind = TypeKind::Float;
-            type._name = "float";
-        } else if constexpr (std::is_same_v<S, double>) {
-            type._kind = TypeKind::Double;
-            type._name = "double";
-        } else if constexpr (std::is_floating_point_v<S>) {
-            static_assert(sizeof(S) == 0, "this floating-point type has no stored form");
-        } else if constexpr (std::is_same_v<S, std::string>) {
-            type._kind = TypeKind::String;
-            type._name = "string";
-        } else if constexpr (std::is_enum_v<S>) {
-            type._kind = TypeKind::Enum;
-            type._name = typeid(S).name();
-            ops.getInteger = [](const void* slot) {
-                return static_cast<int64_t>(*static_cast<const S*>(slot));
-            };
-            ops.setInteger = [](void* slot, int64_t value) {
-                *static_cast<S*>(slot) = static_cast<S>(static_cast<std::underlying_type_t<S>>(value));
-            };
-            if constexpr (ReflectedEnum<S>) {
-                EnumBuilder builder(type);
-                EngineReflectEnum(static_cast<S*>(nullptr), builder);
-            }
-        } else if constexpr (std::is_same_v<S, Any>) {
-            type._kind = TypeKind::RootObject;
-            type._name = "object";
-            type._serializable = true;
-            ops.create = [](void* slot) {
-                *static_cast<Any*>(slot) = Any(std::make_shared<PlainObject>());
-            };
-        } else if constexpr (IsInterfaceRef<S>::value) {
-            // A handle seen through an interface: stored as an interface (tag 0).
-            type._kind = TypeKind::Interface;
-            RecordFields<typename IsRef<S>::Element>(type);
-            type._serializable = false;
-        } else if constexpr (IsRef<S>::value) {
-            using T = typename IsRef<S>::Element;
-            type._kind = TypeKind::EngineObject;
-            RecordFields<T>(type);
-            RecordBase<T>(type);
-            if constexpr (std::is_same_v<T, Object>) type._name = "Object";
-            ops.getObject = [](const void* slot) { return static_cast<const S*>(slot)->AsObject(); };
-            ops.setObject = [](void* slot, const Ref<Object>& value) {
-                Ref<T> typed = value.template As<T>();
-                *static_cast<S*>(slot) = typed;
-                return typed.IsAlive() || !value.IsAlive();
-            };
-            ops.object = [](void* slot) -> void* { return static_cast<S*>(slot)->Get(); };
-            if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-                ops.create = [](void* slot) { *static_cast<S*>(slot) = Object::Create<T>(); };
-            }
-            AddClass(typeid(T), type);
-        } else if constexpr (IsSharedPtr<S>::value) {
-            using T = typename IsSharedPtr<S>::Element;
-            if constexpr (Reflected<T>) {
-                static_assert(!ReflectInfoOf<T>::kIsValue,
-                              "a value type (REFLECT_STRUCT) is held by value, not by shared_ptr");
-            }
-            static_assert(!std::is_base_of_v<Object, T>, "engine objects are held by engine::Ref<T>");
-            RecordFields<T>(type);
-            RecordBase<T>(type);
-            type._kind = std::is_abstract_v<T> && !Reflected<T> && !type._serializable
-                             ? TypeKind::Interface
-                             : TypeKind::Class;
-            if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-                ops.create = [](void* slot) { *static_cast<S*>(slot) = std::make_shared<T>(); };
-            }
-            ops.object = [](void* slot) -> void* { return static_cast<S*>(slot)->get(); };
-            AddClass(typeid(T), type);
-        } else if constexpr (IsArray<S>::value || IsList<S>::value) {
-            using E = typename std::conditional_t<IsArray<S>::value, IsArray<S>, IsList<S>>::Element;
-            type._element = &TypeOf<E>();
-            ops.elementSize = sizeof(E);
-            if constexpr (IsArray<S>::value) {
-                type._kind = TypeKind::Array;
-                type._name = type._element->Name() + "[]";
-                ops.reset = [](void* slot, int32_t count) { *static_cast<S*>(slot) = S(count); };
-                ops.resize = [](void* slot, int32_t count) -> void* {
-                    S& array = *static_cast<S*>(slot);
-                    array = S(count);
-                    return array.Data();
-                };
-            } else {
-                type._kind = TypeKind::List;
-                type._name = "List<" + type._element->Name() + ">";
-                ops.reset = [](void* slot, int32_t count) {
-                    S list;
-                    list.Reserve(count);
-                    *static_cast<S*>(slot) = std::move(list);
-                };
-                ops.append = [](void* slot) -> void* {
-                    S& list = *static_cast<S*>(slot);
-                    list.Add(E{});
-                    return list.begin() + (list.Count() - 1);
-                };
-                ops.resize = [](void* slot, int32_t count) -> void* {
-                    S& list = *static_cast<S*>(slot);
-                    list = S(count);
-                    for (int32_t i = 0; i < count; ++i) list.Add(E{});
-                    return list.begin();
-                };
-            }
-            ops.create = [](void* slot) { *static_cast<S*>(slot) = S(); };
-            ops.count = [](const void* slot) {
-                const S& c = *static_cast<const S*>(slot);
-                if constexpr (IsArray<S>::value) {
-                    return c.IsNull() ? -1 : c.Length();
-                } else {
-                    return c.IsNull() ? -1 : c.Count();
-                }
-            };
-            ops.element = [](void* slot, int32_t index) -> void* {
-                return &(*static_cast<S*>(slot))[index];
-            };
-        } else if constexpr (IsDictionary<S>::value) {
-            using K = typename IsDictionary<S>::Key;
-            using V = typename IsDictionary<S>::Value;
-            type._kind = TypeKind::Dictionary;
-            type._key = &TypeOf<K>();
-            type._value = &TypeOf<V>();
-            type._name = "Dictionary<" + type._key->Name() + "," + type._value->Name() + ">";
-            ops.create = [](void* slot) { *static_cast<S*>(slot) = S(); };
-            ops.reset = [](void* slot, int32_t) { *static_cast<S*>(slot) = S(); };
-            ops.count = [](const void* slot) {
-                const S& d = *static_cast<const S*>(slot);
-                return d.IsNull() ? -1 : d.Count();
-            };
-            ops.forEachEntry = [](const void* slot, void* context,
-                                  void (*visit)(void*, const void*, const void*)) {
-                for (const auto& entry : *static_cast<const S*>(slot))
-                    visit(context, &entry.key, &entry.value);
-            };
-            ops.addEntry = [](void* slot, void* key, void* value) {
-                static_cast<S*>(slot)->Add(std::move(*static_cast<K*>(key)),
-                                           std::move(*static_cast<V*>(value)));
-            };
-        } else {
-            // A value type, registered or not.
-            RecordFields<S>(type);
-            type._kind = TypeKind::Struct;
-            if constexpr (std::is_default_constructible_v<S>) {
-                ops.create = [](void* slot) { *static_cast<S*>(slot) = S{}; };
-            }
-            ops.object = [](void* slot) -> void* { return slot; };
-        }
-        AddNamed(type);
-        return type;
-    }
 };
 
+// The class whose registration block describes slot type S, or void: the pointee of a
+// shared record or an engine-object handle, the value type itself.
+template <class S>
+struct BlockOf {
+    using Type = S;
+};
+template <class T>
+struct BlockOf<std::shared_ptr<T>> {
+    using Type = T;
+};
+template <class T>
+struct BlockOf<Ref<T>> {
+    using Type = std::conditional_t<IsInterfaceRef<Ref<T>>::value, void, T>;
+};
+
+/// The registered type of a class with a block; defined by REFLECT_DEFINE in one unit.
+template <class T>
+const Type& BuildOnce() {
+    static const Type& type = TypeAccess::Build<SlotOf<T>>();
+    return type;
+}
+
+/// The type of any other slot type S, made on first use.
 template <class S>
 struct TypeStorage {
-    static const Type& Get() {
-        static const Type& type = TypeAccess::Build<S>();
-        return type;
-    }
+    static const Type& Get();
 };
+template <class S>
+const Type& TypeStorage<S>::Get() {
+    static const Type& type = TypeAccess::Build<S>();
+    return type;
+}
 
 }  // namespace detail
 
 template <class T>
 const Type& TypeOf() {
-    return detail::TypeStorage<detail::SlotOf<T>>::Get();
+    using S = detail::SlotOf<T>;
+    using R = typename detail::BlockOf<S>::Type;
+    if constexpr (detail::Reflected<R>) {
+        static_assert(!detail::ReflectInfoOf<R>::kIsValue || std::is_same_v<S, R>,
+                      "a value type (REFLECT_STRUCT) is held by value, not by shared_ptr");
+        return detail::TypeAccess::Registered<R>();
+    } else {
+        return detail::TypeStorage<S>::Get();
+    }
 }
+
+// The primitives, strings, the root object and the engine's own value types and objects are
+// made once, in the registry's units.
+namespace detail {
+#define ENGINE_REFLECT_EXTERN(...) extern template struct TypeStorage<__VA_ARGS__>;
+ENGINE_REFLECT_EXTERN(bool)
+ENGINE_REFLECT_EXTERN(uint8_t)
+ENGINE_REFLECT_EXTERN(int16_t)
+ENGINE_REFLECT_EXTERN(uint16_t)
+ENGINE_REFLECT_EXTERN(int32_t)
+ENGINE_REFLECT_EXTERN(uint32_t)
+ENGINE_REFLECT_EXTERN(int64_t)
+ENGINE_REFLECT_EXTERN(uint64_t)
+ENGINE_REFLECT_EXTERN(float)
+ENGINE_REFLECT_EXTERN(double)
+ENGINE_REFLECT_EXTERN(std::string)
+ENGINE_REFLECT_EXTERN(Any)
+ENGINE_REFLECT_EXTERN(Vector2)
+ENGINE_REFLECT_EXTERN(Vector3)
+ENGINE_REFLECT_EXTERN(Vector4)
+ENGINE_REFLECT_EXTERN(Vector2Int)
+ENGINE_REFLECT_EXTERN(Vector3Int)
+ENGINE_REFLECT_EXTERN(Quaternion)
+ENGINE_REFLECT_EXTERN(Matrix4x4)
+ENGINE_REFLECT_EXTERN(Color)
+ENGINE_REFLECT_EXTERN(Color32)
+ENGINE_REFLECT_EXTERN(Pose)
+ENGINE_REFLECT_EXTERN(GradientColorKey)
+ENGINE_REFLECT_EXTERN(GradientAlphaKey)
+ENGINE_REFLECT_EXTERN(Ref<Object>)
+ENGINE_REFLECT_EXTERN(Ref<GameObject>)
+ENGINE_REFLECT_EXTERN(Ref<Component>)
+ENGINE_REFLECT_EXTERN(Ref<Behaviour>)
+ENGINE_REFLECT_EXTERN(Ref<Transform>)
+#undef ENGINE_REFLECT_EXTERN
+}  // namespace detail
 
 }  // namespace engine
 
@@ -544,12 +695,13 @@ const Type& TypeOf() {
         return {};                                                                              \
     }                                                                                           \
     static constexpr const char* EngineReflectName() { return #Self_; }                         \
-    static void EngineReflectFields([[maybe_unused]] ::engine::TypeBuilder<Self_>& builder) {   \
+    using EngineReflectSelf = Self_;                                                            \
+    template <class EngineBuilder_>                                                             \
+    static void EngineReflectFields([[maybe_unused]] EngineBuilder_& builder) {                 \
         using Self [[maybe_unused]] = Self_;                                                    \
         ENGINE_PP_FOR_EACH(ENGINE_REFLECT_ONE, __VA_ARGS__)                                     \
     }                                                                                           \
-    static inline const bool kEngineReflectEnlisted =                                           \
-        ::engine::detail::Enlist(&::engine::TypeOf<Self_>);
+    static const ::engine::Type& EngineReflectType();
 
 /// Registers a class (reference type or engine object) without a registered base.
 #define REFLECT(Self, ...) \
@@ -575,6 +727,34 @@ const Type& TypeOf() {
 #define REFLECT_ENUM(E, ...) inline void ENGINE_REFLECT_ENUM_BODY(E, __VA_ARGS__)
 /// Registers the values of enumeration E declared in the enclosing class.
 #define REFLECT_MEMBER_ENUM(E, ...) friend void ENGINE_REFLECT_ENUM_BODY(E, __VA_ARGS__)
+
+#define ENGINE_PP_CAT_(a, b) a##b
+#define ENGINE_PP_CAT(a, b) ENGINE_PP_CAT_(a, b)
+#define ENGINE_PP_UNPAREN_(...) __VA_ARGS__
+#define ENGINE_PP_UNPAREN(x) ENGINE_PP_UNPAREN_ x
+
+/// Makes type T known by name from start-up; at namespace scope in a source file.
+#define REFLECT_ENLIST(...)                                                              \
+    namespace {                                                                          \
+    [[maybe_unused]] const bool ENGINE_PP_CAT(engineReflectEnlisted_, __COUNTER__) =     \
+        ::engine::detail::Enlist(&::engine::TypeOf<__VA_ARGS__>);                        \
+    }
+
+/// Makes the registration of class T declared by its block, and enlists it; once in the
+/// program, at namespace scope in a source file.
+#define REFLECT_DEFINE(...)                                                              \
+    const ::engine::Type& __VA_ARGS__::EngineReflectType() {                             \
+        return ::engine::detail::BuildOnce<EngineReflectSelf>();                         \
+    }                                                                                    \
+    REFLECT_ENLIST(__VA_ARGS__)
+
+/// Makes the registration of class template T with parameters `Params` (in parentheses), in
+/// its header after the class: `REFLECT_DEFINE_TEMPLATE((class T), Box<T>)`.
+#define REFLECT_DEFINE_TEMPLATE(Params, ...)                                             \
+    template <ENGINE_PP_UNPAREN(Params)>                                                 \
+    const ::engine::Type& __VA_ARGS__::EngineReflectType() {                             \
+        return ::engine::detail::BuildOnce<EngineReflectSelf>();                         \
+    }
 
 /// Registers value type T with its public fields at start-up (inside a function body).
 #define REFLECT_EXTERNAL_STRUCT(T, ...)                                              \

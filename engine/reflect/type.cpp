@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <new>
@@ -212,6 +213,41 @@ const Type* Type::FindClass(const std::type_info& cls) {
     auto it = names.byClass.find(std::type_index(cls));
     return it == names.byClass.end() ? nullptr : it->second;
 }
+
+namespace {
+// A record's registered bases, for engine::Any's unboxing as a base class: a way is the class's
+// type and the number of base steps up to the wanted base.
+struct UpcastWay {
+    const Type* start;
+    int32_t steps;
+};
+
+const void* FindUpcastWay(const std::type_info& from, const std::type_info& to) {
+    const Type* type = Type::FindClass(from);
+    if (!type) return nullptr;
+    int32_t steps = 0;
+    for (const Type* base = type->BaseType(); base; base = base->BaseType()) {
+        ++steps;
+        if (base->ClassInfo() && *base->ClassInfo() == to) {
+            static std::mutex mutex;
+            static std::deque<UpcastWay> ways;  // kept for the life of the process
+            std::lock_guard lock(mutex);
+            return &ways.emplace_back(UpcastWay{type, steps});
+        }
+    }
+    return nullptr;
+}
+
+void* FollowUpcastWay(const void* way, void* pointer) {
+    const auto& [type, steps] = *static_cast<const UpcastWay*>(way);
+    const Type* at = type;
+    for (int32_t i = 0; i < steps; ++i, at = at->BaseType()) pointer = at->ToBase(pointer);
+    return pointer;
+}
+
+const detail::RecordUpcast kUpcast{&FindUpcastWay, &FollowUpcastWay};
+[[maybe_unused]] const bool kUpcastInstalled = (detail::SetRecordUpcast(&kUpcast), true);
+}  // namespace
 
 Any Type::CreateInstance(std::string_view name) {
     const Type* type = Find(name);

@@ -209,6 +209,8 @@ public:
         EnsureStored();
         return _stored.chain;
     }
+    /// Records and engine objects: the C++ class the type describes; null otherwise.
+    const std::type_info* ClassInfo() const { return _class; }
     /// `object` of this type as its base's subobject.
     void* ToBase(void* object) const { return _toBase(object); }
 
@@ -262,6 +264,7 @@ private:
     const Type* _key = nullptr;
     const Type* _value = nullptr;
     void* (*_toBase)(void*) = nullptr;
+    const std::type_info* _class = nullptr;  // records and engine objects: the C++ class
     SlotOps _slot;
 
     // Described on first use, so that types may refer to each other.

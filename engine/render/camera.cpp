@@ -8,6 +8,8 @@
 #include "engine/core/transform.h"
 #include "engine/math/mathf.h"
 
+REFLECT_DEFINE(engine::Camera)
+
 namespace engine {
 
 void Camera::EngineEnable() {

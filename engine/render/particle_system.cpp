@@ -8,6 +8,10 @@
 #include "engine/core/tick_list.h"
 #include "engine/core/time.h"
 
+REFLECT_DEFINE(engine::ParticleSystem::MainModule)
+REFLECT_DEFINE(engine::ParticleSystem::EmissionModule)
+REFLECT_DEFINE(engine::ParticleSystem)
+
 namespace engine {
 
 struct ParticleSystemSystem {

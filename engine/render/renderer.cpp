@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+REFLECT_DEFINE(engine::Renderer)
+
 namespace engine {
 
 void Renderer::SetSharedMaterials(std::vector<Ref<engine::Material>> materials) {

@@ -9,6 +9,8 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 
+REFLECT_DEFINE(engine::TrailRenderer)
+
 namespace engine {
 
 struct TrailSystem {

@@ -14,6 +14,8 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 
+REFLECT_DEFINE(engine::Canvas)
+
 namespace engine {
 
 namespace {

@@ -4,6 +4,8 @@
 #include "engine/core/transform.h"
 #include "engine/math/mathf.h"
 
+REFLECT_DEFINE(engine::CanvasGroup)
+
 namespace engine {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "engine/math/mathf.h"
 #include "engine/ui/canvas.h"
 
+REFLECT_DEFINE(engine::CanvasScaler)
+
 namespace engine {
 
 float CanvasScaler::ComputeScaleFactor() const {

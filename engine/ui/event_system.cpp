@@ -13,6 +13,8 @@
 #include "engine/ui/detail/canvas_update.h"
 #include "engine/ui/raycaster.h"
 
+REFLECT_DEFINE(engine::EventSystem)
+
 namespace engine {
 
 namespace {

@@ -6,6 +6,8 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 
+REFLECT_DEFINE(engine::Graphic)
+
 namespace engine {
 
 Canvas* Graphic::CanvasRaw() const {

@@ -5,6 +5,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 
+REFLECT_DEFINE(engine::Image)
+
 namespace engine {
 
 void Image::SetSprite(const Ref<Sprite>& sprite) {

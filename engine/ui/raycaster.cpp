@@ -10,6 +10,9 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rect_transform_utility.h"
 
+REFLECT_DEFINE(engine::BaseRaycaster)
+REFLECT_DEFINE(engine::GraphicRaycaster)
+
 namespace engine {
 
 namespace {

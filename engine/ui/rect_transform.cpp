@@ -6,6 +6,8 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/ui_behaviour.h"
 
+REFLECT_DEFINE(engine::RectTransform)
+
 namespace engine {
 
 namespace {

@@ -3,6 +3,10 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
 
+REFLECT_DEFINE(engine::ColorBlock)
+REFLECT_DEFINE(engine::Selectable)
+REFLECT_DEFINE(engine::Button)
+
 namespace engine {
 
 bool Selectable::IsInteractable() const {

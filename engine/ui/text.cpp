@@ -4,6 +4,8 @@
 
 #include "engine/core/errors.h"
 
+REFLECT_DEFINE(engine::Text)
+
 namespace engine {
 
 namespace detail {

@@ -4,6 +4,8 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 
+REFLECT_DEFINE(engine::UIBehaviour)
+
 namespace engine {
 
 RectTransform* UIBehaviour::RectTransformRaw() const {

@@ -148,3 +148,5 @@ private:
     REFLECT(AutoIndexedMap, SERIALIZED_PROTECTED(_elements), SERIALIZED_PROTECTED(_existences),
             SERIALIZED_PROTECTED(_nextIndex), SERIALIZED_PROTECTED(_count))
 };
+
+REFLECT_DEFINE_TEMPLATE((class T), AutoIndexedMap<T>)

@@ -158,3 +158,5 @@ private:
 
     REFLECT_UNMARKED(ExposedList, array, lastSweepTime, SERIALIZED_PROTECTED(_count))
 };
+
+REFLECT_DEFINE_TEMPLATE((class T), ExposedList<T>)

@@ -73,3 +73,5 @@ protected:
 
     int32_t _count = 0;
 };
+
+REFLECT_DEFINE_TEMPLATE((class T), ExposedSortedList<T>::Pair)

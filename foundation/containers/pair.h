@@ -10,3 +10,5 @@ public:
 
     REFLECT(Pair, value)
 };
+
+REFLECT_DEFINE_TEMPLATE((class T), Pair<T>)

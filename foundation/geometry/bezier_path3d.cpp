@@ -7,6 +7,10 @@
 #include "engine/math/mathf.h"
 #include "engine/math/quaternion.h"
 
+REFLECT_DEFINE(BezierPath3D::Point)
+REFLECT_DEFINE(BezierPath3D::PointList)
+REFLECT_DEFINE(BezierPath3D)
+
 using engine::Vector3;
 
 namespace {

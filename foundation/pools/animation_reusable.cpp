@@ -2,6 +2,8 @@
 
 #include "foundation/relays/animation_extensions.h"
 
+REFLECT_DEFINE(AnimationReusable)
+
 void AnimationReusable::OnPlay() {
     StopAnimation();
     if (startClip) _current = PlayAnimation(startClip);

@@ -2,6 +2,10 @@
 
 #include "engine/core/random.h"
 
+REFLECT_DEFINE(ReusableAudioItem)
+REFLECT_DEFINE(AudioEffect)
+REFLECT_DEFINE(DeprectedAudioEffect)
+
 void ReusableAudioItem::StopImmediately() {
     SetEnabled(false);
     if (audioSource->IsPlaying()) audioSource->Stop();

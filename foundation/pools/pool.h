@@ -47,6 +47,8 @@ private:
     REFLECT(Pool, referenceObject)
 };
 
+REFLECT_DEFINE_TEMPLATE((class T), Pool<T>)
+
 template <class T>
 class BasicPool {
 public:

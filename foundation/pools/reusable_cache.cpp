@@ -5,6 +5,9 @@
 #include "engine/core/player_loop.h"
 #include "engine/core/time.h"
 
+REFLECT_DEFINE(ReusableCache)
+REFLECT_DEFINE(ReusableReference)
+
 engine::Ref<ReusableCache> ReusableCache::_fallback;
 std::vector<engine::Ref<ReusableCache>> ReusableCache::_stack;
 

@@ -1,5 +1,9 @@
 #include "foundation/pools/reusable_item.h"
 
+REFLECT_DEFINE(AReusableItem)
+REFLECT_DEFINE(BasicReusableItem)
+REFLECT_DEFINE(ReusableGroup)
+
 int32_t AReusableItem::Play() {
     ++_runId;
     OnPlay();

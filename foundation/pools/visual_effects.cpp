@@ -1,5 +1,8 @@
 #include "foundation/pools/visual_effects.h"
 
+REFLECT_DEFINE(ParticleEffect)
+REFLECT_DEFINE(TrailEffect)
+
 void ParticleEffect::OnPlay() {
     for (int32_t i = 0; i < effects.LengthOrZero(); ++i) {
         effects[i]->Play(false);

@@ -3,6 +3,8 @@
 #include <bit>
 #include <vector>
 
+REFLECT_DEFINE(BaseGameProgress)
+
 namespace {
 
 template <class V>

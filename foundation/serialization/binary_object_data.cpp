@@ -1,5 +1,7 @@
 #include "foundation/serialization/binary_object_data.h"
 
+REFLECT_DEFINE(BinaryObjectData)
+
 BinaryObjectData::BinaryObjectData(const engine::Type& type, const engine::Any& value,
                                    const BinarySerializationBase::Formatter& formatter) {
     *this = BinarySerializer::Instance().Serialize(type, value, formatter);

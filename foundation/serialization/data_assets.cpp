@@ -2,6 +2,14 @@
 
 #include "engine/core/log.h"
 
+REFLECT_DEFINE(_Data)
+REFLECT_DEFINE(DataFloat)
+REFLECT_DEFINE(DataInt)
+REFLECT_DEFINE(DataString)
+REFLECT_DEFINE(DataRef)
+REFLECT_DEFINE(SettingDataHolder)
+REFLECT_DEFINE(SomeScript)
+
 std::string DataRef::ToString() const {
     if (!IsValid()) return "NULL DATA!!";
     return _data->Name() + " : " + std::to_string(_index);

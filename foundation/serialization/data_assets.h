@@ -68,6 +68,8 @@ public:
     REFLECT_DERIVED(Data, _Data, map)
 };
 
+REFLECT_DEFINE_TEMPLATE((class T), Data<T>)
+
 class DataFloat : public Data<float> {
     REFLECT_DERIVED(DataFloat, Data<float>)
 };

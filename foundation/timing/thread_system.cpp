@@ -8,6 +8,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 
+REFLECT_DEFINE(ThreadSystem::MainThreadEventQueueHandler)
+REFLECT_DEFINE(ThreadSystem::SecondaryThreadEventQueueHandler)
+
 using Main = ThreadSystem::MainThreadEventQueueHandler;
 using Secondary = ThreadSystem::SecondaryThreadEventQueueHandler;
 

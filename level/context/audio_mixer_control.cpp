@@ -4,6 +4,8 @@
 
 #include "level/context/base_game_context.h"
 
+REFLECT_DEFINE(AudioMixerControl)
+
 void AudioMixerControl::Initialize(const engine::Ref<BaseGameContext<>>& context) {
     _context = context;
     if (!addressableMixers.IsNull()) {

@@ -1,5 +1,7 @@
 #include "level/context/base_game_context.h"
 
+REFLECT_DEFINE(BaseGameContext<>)
+
 std::shared_ptr<BaseGameProgress> BaseGameContext<void>::BaseGameProgressValue() const {
     const GameProgressData<>* file = BaseGameProgress();
     if (!file || file->ValueUnsafe().IsNone()) return nullptr;

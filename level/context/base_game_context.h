@@ -233,3 +233,5 @@ private:
 
     REFLECT_DERIVED(BaseGameContext, BaseGameContext<>, saveFile, saveCooldown)
 };
+
+REFLECT_DEFINE_TEMPLATE((class T), BaseGameContext<T>)

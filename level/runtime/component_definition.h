@@ -26,6 +26,9 @@
 //     public:
 //         COMPONENT_DEFINITION(OtherTimer)
 //     };
+//
+// The component's source file makes the registrations: LEVEL_COMPONENT_DEFINE(TimerComponent),
+// and REFLECT_DEFINE(OtherTimer) for a definition of the second kind.
 #pragma once
 #include <memory>
 #include <string>
@@ -106,11 +109,18 @@ public:
     static constexpr const char* EngineReflectName() {
         return level_detail::DefinitionName<Definition, DataClass>();
     }
-    static void EngineReflectFields(::engine::TypeBuilder<Definition>&) {}
+    template <class Builder>
+    static void EngineReflectFields(Builder&) {}
+    // Made by the data class's unit (LEVEL_COMPONENT_DEFINE); a definition naming another
+    // component's data class declares its own (COMPONENT_DEFINITION).
+    static const ::engine::Type& EngineReflectType() {
+        return level_detail::DefinedData<Definition, DataClass>::Type::EngineDefinitionType();
+    }
 };
 
 /// Registers a component's data class with its stored fields, and its definition class
-/// `Definition`; placed in a public section of `Definition::Data`.
+/// `Definition`; placed in a public section of `Definition::Data`. The component's source file
+/// makes both with LEVEL_COMPONENT_DEFINE(Definition).
 #define LEVEL_COMPONENT(Definition_, Base_, ...)                                               \
     REFLECT_DERIVED(Definition_::Data, Base_ __VA_OPT__(, ) __VA_ARGS__)                       \
     using Definition = Definition_;                                                            \
@@ -118,15 +128,21 @@ public:
     ::engine::Any Boxed() override {                                                           \
         return ::engine::Any(std::static_pointer_cast<Definition_::Data>(shared_from_this())); \
     }                                                                                          \
-    const ::engine::Type& GetType() const override {                                           \
-        return ::engine::TypeOf<Definition_::Data>();                                          \
-    }                                                                                          \
-    static inline const bool kEngineDefinitionEnlisted =                                       \
-        ::engine::detail::Enlist(&::engine::TypeOf<Definition_>);
+    const ::engine::Type& GetType() const override { return EngineReflectType(); }            \
+    static const ::engine::Type& EngineDefinitionType();
+
+/// Makes the registration of a component's data class and definition and enlists both; once,
+/// at namespace scope in the component's source file.
+#define LEVEL_COMPONENT_DEFINE(...)                                       \
+    REFLECT_DEFINE(__VA_ARGS__::Data)                                     \
+    const ::engine::Type& __VA_ARGS__::Data::EngineDefinitionType() {     \
+        return ::engine::detail::BuildOnce<__VA_ARGS__>();                \
+    }                                                                     \
+    REFLECT_ENLIST(__VA_ARGS__)
 
 /// Names a definition class whose data class belongs to another component; placed in a public
-/// section of the definition.
+/// section of the definition. Its source file makes it with REFLECT_DEFINE(Definition).
 #define COMPONENT_DEFINITION(Definition_)                                        \
     static constexpr const char* EngineDefinitionName() { return #Definition_; } \
-    static inline const bool kEngineDefinitionEnlisted =                         \
-        ::engine::detail::Enlist(&::engine::TypeOf<Definition_>);
+    using EngineReflectSelf = Definition_;                                       \
+    static const ::engine::Type& EngineReflectType();

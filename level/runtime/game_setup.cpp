@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+REFLECT_DEFINE(GameSetup::Camera)
+REFLECT_DEFINE(GameSetup::Team)
+REFLECT_DEFINE(GameSetup::TeamSetup)
+REFLECT_DEFINE(GameSetup)
+
 void GameSetup::TeamSetup::EnsureSetup(bool friendlyFireEnabled) {
     if (!allyData.IsNull() && allyData.Length() == MAX_NUMBER_OF_TEAMS) return;
     allyData = engine::Array<uint32_t>(MAX_NUMBER_OF_TEAMS);

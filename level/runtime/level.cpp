@@ -4,6 +4,9 @@
 #include "level/runtime/async_operation_group.h"
 #include "level/runtime/level_player.h"
 
+REFLECT_DEFINE(AssetReferenceDecorSet)
+REFLECT_DEFINE(Level)
+
 engine::Ref<GameSetup> Level::GameSetup() {
     if (!_gameSetup) _gameSetup = GameSetup::DefaultSetup();
     return _gameSetup;

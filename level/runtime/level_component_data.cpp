@@ -2,6 +2,8 @@
 
 #include "level/runtime/base_component.h"
 
+REFLECT_DEFINE(LevelComponentData)
+
 engine::Any LevelComponentData::GetObject() const {
     if (!definition) engine::ThrowNullReference();
     return data.GetObject(definition->DataType());

@@ -17,6 +17,8 @@
 #include "level/runtime/base_component.h"
 #include "level/runtime/level.h"
 
+REFLECT_DEFINE(LevelPlayer)
+
 namespace {
 
 // Lists of started flags, reused across starts (a start inside a start takes its own).

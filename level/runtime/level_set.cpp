@@ -1,5 +1,10 @@
 #include "level/runtime/level_set.h"
 
+REFLECT_DEFINE(ALevelSet::ID)
+REFLECT_DEFINE(ALevelSet::AddressableLevel)
+REFLECT_DEFINE(ALevelSet)
+REFLECT_DEFINE(BaseLevelSet)
+
 int32_t ALevelSet::ID::Get(int32_t offset, int32_t length) const {
     const uint32_t mask = (1u << length) - 1u;
     return static_cast<int32_t>((static_cast<uint32_t>(_id) >> offset) & mask) - 1;

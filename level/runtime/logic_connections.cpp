@@ -1,5 +1,8 @@
 #include "level/runtime/logic_connections.h"
 
+REFLECT_DEFINE(LogicConnection)
+REFLECT_DEFINE(LogicConnections)
+
 int32_t LogicConnections::GetConnectionCount(int32_t id) const {
     int32_t count = 0;
     for (int32_t i = -1; Advance(i, id);) ++count;

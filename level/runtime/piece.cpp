@@ -1,5 +1,11 @@
 #include "level/runtime/piece.h"
 
+REFLECT_DEFINE(Piece::LevelComponentMap)
+REFLECT_DEFINE(Piece::RectInt)
+REFLECT_DEFINE(Piece::Atom)
+REFLECT_DEFINE(Piece::SlotInfo)
+REFLECT_DEFINE(Piece)
+
 const std::shared_ptr<Piece::LevelComponentMap>& Piece::Components() {
     if (!_components) _components = std::make_shared<LevelComponentMap>();
     return _components;

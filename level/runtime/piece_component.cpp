@@ -1,5 +1,7 @@
 #include "level/runtime/piece_component.h"
 
+LEVEL_COMPONENT_DEFINE(PieceComponent)
+
 engine::Any PieceComponent::InputListener::HandleInput(ILogicComponent* sender, int32_t index,
                                                        const engine::Any& input) {
     if (!_con) return {};

@@ -6,6 +6,9 @@
 #include "engine/physics2d/rigidbody2d.h"
 #include "level/runtime/component_extension_group.h"
 
+REFLECT_DEFINE(PrefabSpawnerComponent::BaseData)
+LEVEL_COMPONENT_DEFINE(PrefabSpawnerComponent)
+
 engine::Any PrefabSpawnerComponent::BaseData::HandleInput(ILogicComponent* sender, int32_t index,
                                                           const engine::Any& input) {
     switch (index) {

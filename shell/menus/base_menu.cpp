@@ -11,6 +11,9 @@
 #include "engine/ui/raycaster.h"
 #include "shell/menus/menu_manager.h"
 
+REFLECT_DEFINE(BaseMenu::ExtensionReference)
+REFLECT_DEFINE(BaseMenu)
+
 engine::Ref<BaseMenu::IExtension> BaseMenu::ExtensionReference::Extension() const {
     if (!_object) return {};
     engine::Ref<IExtension> extension = _object.As<IExtension>();

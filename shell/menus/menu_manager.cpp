@@ -7,6 +7,9 @@
 #include "engine/core/errors.h"
 #include "engine/core/game_object.h"
 
+REFLECT_DEFINE(UI::MenuManager::MenuReference)
+REFLECT_DEFINE(UI::MenuManager)
+
 namespace UI {
 
 void MenuManager::MenuReference::EnsureInit() {

@@ -189,3 +189,5 @@ TEST(PhysicsContent, FieldsReadIntoSimulatingComponentsTakeEffectAndRereadingCha
     EXPECT_NEAR(disc->Bounds().Size().x, 4.0f, 1e-3f);
     EXPECT_NEAR(disc->Bounds().center.x, 1.0f, 1e-3f);
 }
+
+REFLECT_DEFINE(TriggerLog)

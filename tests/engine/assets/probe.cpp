@@ -2,6 +2,11 @@
 
 #include "engine/assets/asset_database.h"
 
+REFLECT_DEFINE(testing_support::ProbeRecord)
+REFLECT_DEFINE(testing_support::ProbeGroup)
+REFLECT_DEFINE(testing_support::AssetTestSettings)
+REFLECT_DEFINE(testing_support::AssetProbe)
+
 namespace testing_support {
 
 std::vector<std::string>& Journal() {

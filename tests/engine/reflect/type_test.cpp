@@ -54,6 +54,7 @@ public:
     T value{};
     REFLECT(Box, value)
 };
+REFLECT_DEFINE_TEMPLATE((class T), Box<T>)
 
 struct Point {
     int32_t x = 0, y = 0;
@@ -240,6 +241,29 @@ TEST(TypeRegistry, IsATestsFollowBasesAndClasses) {
     EXPECT_TRUE(TypeOf<engine::Any>().IsInstanceOfType(engine::Any(3.0f)));
 }
 
+TEST(TypeRegistry, AnyUnboxesRecordsAsTheirBasesWhetherRegisteredOrNot) {
+    class Unlisted : public Leaf {};  // derives a registered class without a block of its own
+    auto mixed = std::make_shared<Mixed>();
+    auto unlisted = std::make_shared<Unlisted>();
+    const engine::Any boxed = std::shared_ptr<Mixed>(mixed);
+    const engine::Any none = std::shared_ptr<Mixed>();
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from what the first learnt
+        std::shared_ptr<Root> root;
+        ASSERT_TRUE(boxed.TryGet(root)) << pass;
+        EXPECT_EQ(root.get(), static_cast<Root*>(mixed.get()));
+        EXPECT_EQ(root.use_count(), mixed.use_count());
+        // A base the registry does not know: behind a virtual base.
+        EXPECT_EQ(boxed.Get<std::shared_ptr<IMarker>>().get(), static_cast<IMarker*>(mixed.get()));
+        EXPECT_EQ(engine::Any(std::shared_ptr<Unlisted>(unlisted)).Get<std::shared_ptr<Middle>>().get(),
+                  static_cast<Middle*>(unlisted.get()));
+        EXPECT_FALSE(boxed.Is<std::shared_ptr<Leaf>>()) << pass;
+        EXPECT_FALSE(boxed.Is<std::shared_ptr<IThing>>()) << pass;
+        std::shared_ptr<Root> nothing = std::make_shared<Root>();
+        EXPECT_TRUE(none.TryGet(nothing)) << pass;
+        EXPECT_EQ(nothing, nullptr);
+    }
+}
+
 TEST(TypeRegistry, CreatesByTypeAndByName) {
     auto leaf = TypeOf<Leaf>().CreateInstance().Get<std::shared_ptr<Leaf>>();
     ASSERT_TRUE(leaf);
@@ -273,3 +297,10 @@ TEST(TypeRegistry, CopyFieldsIsDeepByDeclaredType) {
     EXPECT_EQ(target.children[0]->rootPublic, 11);
     EXPECT_EQ(target.children[1], nullptr);
 }
+
+REFLECT_DEFINE(reflect_test::Root)
+REFLECT_DEFINE(reflect_test::Middle)
+REFLECT_DEFINE(reflect_test::Leaf)
+REFLECT_DEFINE(reflect_test::Point)
+REFLECT_DEFINE(reflect_test::Asset)
+REFLECT_DEFINE(reflect_test::Mixed)

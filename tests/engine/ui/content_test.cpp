@@ -8,7 +8,6 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
-#include "engine/ui/content_types.h"
 #include "engine/ui/image.h"
 #include "engine/ui/raycaster.h"
 #include "engine/ui/rect_transform.h"
@@ -22,7 +21,6 @@ using engine::Ref;
 
 TEST(UiContent, TemplatesKeepTheirStoredFieldsInEveryCopy) {
     engine::TestWorld world;
-    engine::KnowUiContentTypes();
     engine::AssetDatabase::SetContentRoot(UI_FIXTURES);
     auto prototype = engine::AssetDatabase::Load<GameObject>("templates/panel");
     auto copy = engine::Instantiate(prototype);

@@ -125,3 +125,5 @@ TEST(CacheBehaviour, InitializeMakesASharedCacheThatTogglesAndKeepsReferences) {
     holder->cache->Push(instance);
     EXPECT_FALSE(instance->GetGameObject()->ActiveSelf());
 }
+
+REFLECT_DEFINE(Crate)

@@ -200,3 +200,6 @@ TEST(ReusableReference, ReadFromContentWithACurrentCacheRegistersItsTemplate) {
     EXPECT_TRUE(item->GetTransform()->Parent() == cache->GetTransform())
         << "served by the registering cache";
 }
+
+REFLECT_DEFINE(TestEffect)
+REFLECT_DEFINE(EffectHolder)

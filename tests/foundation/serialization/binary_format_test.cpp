@@ -486,3 +486,16 @@ TEST(TaggedFormat, EngineValueTypesHaveTheirStoredFields) {
     EXPECT_EQ(read.colorKey.color.r, 0.5f);
     EXPECT_EQ(read.alphaKey.time, 0.25f);
 }
+
+REFLECT_DEFINE(format_test::FloatX)
+REFLECT_DEFINE(format_test::AB)
+REFLECT_DEFINE(format_test::Inner)
+REFLECT_DEFINE(format_test::RecordV1)
+REFLECT_DEFINE(format_test::RecordV2)
+REFLECT_DEFINE(format_test::Mixed)
+REFLECT_DEFINE(format_test::Base)
+REFLECT_DEFINE(format_test::Derived)
+REFLECT_DEFINE(format_test::Holder)
+REFLECT_DEFINE(format_test::TwoTextures)
+REFLECT_DEFINE(format_test::Node)
+REFLECT_DEFINE(format_test::Shapes)

@@ -99,3 +99,5 @@ TEST(DataAssets, SomeScriptLogsTheReferencedInteger) {
     world.Step();
     EXPECT_TRUE(log.Contains("20"));
 }
+
+REFLECT_DEFINE(Tuning)

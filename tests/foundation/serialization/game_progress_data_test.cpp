@@ -289,3 +289,5 @@ TEST_F(SaveFileTest, KilledWhileSavingLosesAtMostTheSaveInProgress) {
     }
     EXPECT_GE(onDisk, kKills);  // every child saved at least once
 }
+
+REFLECT_DEFINE(TestProgress)

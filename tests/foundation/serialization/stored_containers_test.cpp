@@ -61,3 +61,6 @@ TEST(StoredContainers, AutoIndexedMapKeepsItsFreeKeys) {
     EXPECT_EQ((*read)[2], "c");
     EXPECT_EQ(read->AddElement("d"), 1);
 }
+
+REFLECT_DEFINE(Point)
+REFLECT_DEFINE(PointList)

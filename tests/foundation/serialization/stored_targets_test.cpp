@@ -64,3 +64,5 @@ TEST(StoredTargets, EngineObjectsOfStoredDataTravelAsAssetKeys) {
     EXPECT_EQ(fromContent.count, 3);
     EXPECT_FLOAT_EQ(fromContent.sound->Length(), 2.0f);
 }
+
+REFLECT_DEFINE(Delivery)

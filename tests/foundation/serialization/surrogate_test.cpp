@@ -46,3 +46,5 @@ TEST(Surrogates, StoreATypeInTheirOwnShape) {
     // Without the surrogate the record is read by field name: no field matches.
     EXPECT_EQ(data.GetObject<Celsius>().degrees, 0.0f);
 }
+
+REFLECT_DEFINE(Celsius)

@@ -304,3 +304,9 @@ TEST(AudioMixerControl, VolumesConvertToDecibelsAndSaveAsAutoSaveSays) {
     EXPECT_EQ(audio->MusicRaw(), -3.0f);
     EXPECT_EQ(MixerValue("audio/mixer", "FX"), -4.0f);
 }
+
+REFLECT_DEFINE(TestProgress)
+REFLECT_DEFINE(TestContext)
+REFLECT_DEFINE(ProbeContext)
+REFLECT_DEFINE(ProbeMenuManager)
+REFLECT_DEFINE(ProbeExtension)

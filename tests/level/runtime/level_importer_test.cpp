@@ -202,3 +202,6 @@ TEST_F(LevelImporterTest, TheAssetDatabaseReadsLevelFilesInTheLevelForm) {
                      "definition is registered as 'Probe2'.");
     }
 }
+
+REFLECT_DEFINE(Wiring::Hop)
+LEVEL_COMPONENT_DEFINE(Wiring)

@@ -33,3 +33,5 @@ TEST(Side2DCameraData, IsStoredAndLoadedAsAFieldOfARecord) {
     EXPECT_EQ(loaded->after, 3);
     EXPECT_EQ(engine::Type::Find("Side2DCameraData"), &engine::TypeOf<Side2DCameraData>());
 }
+
+REFLECT_DEFINE(CameraSetup)

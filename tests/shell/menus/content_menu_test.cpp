@@ -5,8 +5,6 @@
 #include "engine/assets/instantiate.h"
 #include "engine/core/test_world.h"
 #include "engine/core/time.h"
-#include "engine/ui/content_types.h"
-#include "shell/content_types.h"
 #include "shell/menus/menu_extension.h"
 #include "shell/menus/menu_manager.h"
 
@@ -23,8 +21,6 @@ public:
 
 TEST(ContentMenus, AnAuthoredMenuOpensFromItsManagersTemplate) {
     engine::TestWorld world(0.125f);
-    engine::KnowUiContentTypes();
-    KnowShellContentTypes();
     engine::TypeOf<PreparedBadge>();
     engine::AssetDatabase::SetContentRoot(SHELL_FIXTURES);
     auto manager =
@@ -51,3 +47,5 @@ TEST(ContentMenus, AnAuthoredMenuOpensFromItsManagersTemplate) {
 }
 
 }  // namespace
+
+REFLECT_DEFINE(PreparedBadge)

@@ -134,3 +134,5 @@ TEST_F(SubMenuTest, GoesWithTheManagerAndNeedsOneThroughItsParent) {
 
 }  // namespace
 }  // namespace menus_test
+
+REFLECT_DEFINE(menus_test::Counting)

@@ -1,0 +1,3 @@
+#include "engine/physics/physics_material.h"
+
+REFLECT_DEFINE(engine::PhysicsMaterial)

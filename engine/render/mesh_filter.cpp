@@ -1,0 +1,3 @@
+#include "engine/render/mesh_filter.h"
+
+REFLECT_DEFINE(engine::MeshFilter)

@@ -1,0 +1,3 @@
+#include "engine/render/mesh_renderer.h"
+
+REFLECT_DEFINE(engine::MeshRenderer)

@@ -1,0 +1,3 @@
+#include "foundation/containers/element_reference.h"
+
+REFLECT_DEFINE(ElementReference)

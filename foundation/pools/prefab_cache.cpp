@@ -1,0 +1,3 @@
+#include "foundation/pools/prefab_cache.h"
+
+REFLECT_DEFINE(CacheBehaviour)

@@ -1,0 +1,3 @@
+#include "level/runtime/base_component.h"
+
+REFLECT_DEFINE(BaseComponent)

@@ -1,0 +1,3 @@
+#include "level/runtime/component_definition.h"
+
+REFLECT_DEFINE(ComponentDefinition<>)

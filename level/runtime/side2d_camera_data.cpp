@@ -1,0 +1,3 @@
+#include "level/runtime/side2d_camera_data.h"
+
+REFLECT_DEFINE(Side2DCameraData)

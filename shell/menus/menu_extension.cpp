@@ -1,0 +1,3 @@
+#include "shell/menus/menu_extension.h"
+
+REFLECT_DEFINE(MenuExtension)
