@@ -67,6 +67,72 @@ void ThrowTooDeepToWrite() {
         "The value nests more than 128 levels deep (or contains itself) and cannot be written.");
 }
 
+static_assert(std::endian::native == std::endian::little, "the reader copies payloads as they lie");
+
+inline int32_t BinaryDeserializer::ReadSmall() {
+    if (_position < _size && _bytes[_position] < 0x80) return _bytes[_position++];
+    return Read7BitEncodedInt();
+}
+
+// The fast path: while a tag and the longest fixed payload are left, a value under its declared
+// type's own tag is copied as it lies (payloads are little-endian, as the host is).
+inline bool BinaryDeserializer::ReadValue(const Type& type, void* slot, const Formatter& formatter,
+                                          int depth) {
+    if (_size - _position >= 9) {
+        const uint8_t* p = _bytes + _position;
+        switch (type.Kind()) {
+            case TypeKind::Int32:
+            case TypeKind::UInt32:
+            case TypeKind::Float:
+                if (p[0] == (type.Kind() == TypeKind::Float ? kTagSingle : kTagInt32)) {
+                    std::memcpy(slot, p + 1, 4);
+                    _position += 5;
+                    return true;
+                }
+                break;
+            case TypeKind::Bool:
+                if (p[0] == kTagByte) {
+                    *static_cast<bool*>(slot) = p[1] != 0;
+                    _position += 2;
+                    return true;
+                }
+                break;
+            case TypeKind::Double:
+            case TypeKind::Int64:
+            case TypeKind::UInt64:
+                if (p[0] == (type.Kind() == TypeKind::Double ? kTagDouble : kTagInt64)) {
+                    std::memcpy(slot, p + 1, 8);
+                    _position += 9;
+                    return true;
+                }
+                break;
+            case TypeKind::String:
+                if (p[0] == kTagString && p[1] < 0x80 && static_cast<size_t>(p[1]) <= _size - _position - 2) {
+                    static_cast<std::string*>(slot)->assign(reinterpret_cast<const char*>(p + 2), p[1]);
+                    _position += 2 + static_cast<size_t>(p[1]);
+                    return true;
+                }
+                break;
+            case TypeKind::Class:
+            case TypeKind::Struct:
+                if (p[0] == kTagObject) {
+                    ++_position;
+                    return ReadRecord(type, slot, formatter, depth);
+                }
+                break;
+            case TypeKind::List:
+            case TypeKind::Array:
+                if (p[0] == kTagList) {
+                    ++_position;
+                    return ReadList(type, slot, formatter, depth);
+                }
+                break;
+            default: break;
+        }
+    }
+    return ReadAny(type, slot, formatter, depth);
+}
+
 BinaryDeserializer& BinaryDeserializer::Instance() {
     static BinaryDeserializer instance;
     return instance;

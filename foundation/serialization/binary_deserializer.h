@@ -12,16 +12,12 @@
 // payload that is not a string) reads as "". Arrays have rank 1 only; there is no C++ form of a
 // multi-rank array, so the format's rank-2 rule never applies.
 #pragma once
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "foundation/serialization/binary_object_data.h"
 #include "foundation/serialization/binary_serialization_base.h"
-
-static_assert(std::endian::native == std::endian::little, "the reader copies payloads as they lie");
 
 class BinaryDeserializer : public BinarySerializationBase {
 public:
@@ -81,69 +77,12 @@ private:
 
     void Need(size_t n) const;
     // Read7BitEncodedInt with the one-byte case inline.
-    int32_t ReadSmall() {
-        if (_position < _size && _bytes[_position] < 0x80) return _bytes[_position++];
-        return Read7BitEncodedInt();
-    }
+    int32_t ReadSmall();
     int32_t ReadCount(size_t bytesPerItem);
     std::string_view ReadName();
     // Reads one value into `slot`; a number or string of the declared type's own tag is read
-    // inline (payloads are little-endian, as the host is), everything else by ReadAny.
-    bool ReadValue(const engine::Type& type, void* slot, const Formatter& formatter, int depth) {
-        if (_size - _position >= 9) {
-            const uint8_t* p = _bytes + _position;
-            switch (type.Kind()) {
-                case engine::TypeKind::Int32:
-                case engine::TypeKind::UInt32:
-                case engine::TypeKind::Float:
-                    if (p[0] == (type.Kind() == engine::TypeKind::Float ? 5 : 3)) {
-                        std::memcpy(slot, p + 1, 4);
-                        _position += 5;
-                        return true;
-                    }
-                    break;
-                case engine::TypeKind::Bool:
-                    if (p[0] == 1) {
-                        *static_cast<bool*>(slot) = p[1] != 0;
-                        _position += 2;
-                        return true;
-                    }
-                    break;
-                case engine::TypeKind::Double:
-                case engine::TypeKind::Int64:
-                case engine::TypeKind::UInt64:
-                    if (p[0] == (type.Kind() == engine::TypeKind::Double ? 6 : 4)) {
-                        std::memcpy(slot, p + 1, 8);
-                        _position += 9;
-                        return true;
-                    }
-                    break;
-                case engine::TypeKind::String:
-                    if (p[0] == 10 && p[1] < 0x80 && static_cast<size_t>(p[1]) <= _size - _position - 2) {
-                        static_cast<std::string*>(slot)->assign(reinterpret_cast<const char*>(p + 2), p[1]);
-                        _position += 2 + static_cast<size_t>(p[1]);
-                        return true;
-                    }
-                    break;
-                case engine::TypeKind::Class:
-                case engine::TypeKind::Struct:
-                    if (p[0] == 20) {
-                        ++_position;
-                        return ReadRecord(type, slot, formatter, depth);
-                    }
-                    break;
-                case engine::TypeKind::List:
-                case engine::TypeKind::Array:
-                    if (p[0] == 15) {
-                        ++_position;
-                        return ReadList(type, slot, formatter, depth);
-                    }
-                    break;
-                default: break;
-            }
-        }
-        return ReadAny(type, slot, formatter, depth);
-    }
+    // inline, everything else by ReadAny.
+    bool ReadValue(const engine::Type& type, void* slot, const Formatter& formatter, int depth);
     bool ReadAny(const engine::Type& type, void* slot, const Formatter& formatter, int depth);
     bool ReadList(const engine::Type& type, void* slot, const Formatter& formatter, int depth);
     bool ReadDictionary(const engine::Type& type, void* slot, const Formatter& formatter, int depth);
