@@ -18,9 +18,6 @@ namespace engine {
 
 namespace {
 
-// Content nests values at most this deep (records and containers each count one level).
-constexpr int kMaxDepth = 128;
-
 using nlohmann::json;
 
 JsonReader Child(const JsonReader& parent, const json& value, std::string_view key) {
@@ -37,7 +34,7 @@ public:
     explicit Reader(ContentResolver& resolver) : _resolver(resolver) {}
 
     void Value(const Type& type, void* slot, const JsonReader& at, int depth) {
-        if (depth > kMaxDepth) at.Fail("the value nests too deeply");
+        if (depth > kMaxValueDepth) at.Fail("the value nests too deeply");
         const json& v = at.Value();
         const SlotOps& ops = type.Slot();
         switch (type.Kind()) {

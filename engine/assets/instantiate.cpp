@@ -12,8 +12,6 @@ namespace {
 
 using CloneMap = std::unordered_map<const Object*, Object*>;
 
-constexpr int kMaxDepth = 128;
-
 const Type& ClassType(const Object& object) {
     const Type* type = Type::FindClass(typeid(object));
     if (!type || !type->CanCreate() || type->Kind() != TypeKind::EngineObject)
@@ -32,7 +30,7 @@ public:
 
     void Record(const Type& type, void* record, int depth) {
         const auto* fields = type.StoredFields();
-        if (!fields || depth > kMaxDepth) return;
+        if (!fields || depth > kMaxValueDepth) return;
         for (const StoredField& f : *fields)
             Value(f.field->FieldType(),
                   f.field->Address(ContentJson::AtLevel(type, record, f.level)), depth + 1);

@@ -36,12 +36,11 @@ std::unordered_map<std::type_index, External>& ExternalTable() {
 }
 
 // Deep copies recurse by declared type; a value that contains itself would never end.
-constexpr int kMaxCloneDepth = 128;
 thread_local int cloneDepth = 0;
 
 struct CloneDepth {
     CloneDepth() {
-        if (++cloneDepth > kMaxCloneDepth) {
+        if (++cloneDepth > kMaxValueDepth) {
             --cloneDepth;
             throw InvalidOperationException("The value nests too deeply to be copied.");
         }

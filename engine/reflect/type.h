@@ -46,6 +46,10 @@ enum class TypeKind : uint8_t {
     RootObject,    // engine::Any: the type every value is
 };
 
+/// How deep values of registered types may nest (records and containers each count one level):
+/// the readers of outside data, the writer and deep copies refuse, or stop, beyond it.
+inline constexpr int kMaxValueDepth = 128;
+
 enum class FieldAccess : uint8_t { Public, Protected, Private };
 
 /// One instance field of a type, in declaration order.

@@ -60,7 +60,7 @@ int64_t Truncate(double value) {
 
 }  // namespace
 
-static_assert(BinarySerializationBase::kMaxDepth == 128, "keep the message in step");
+static_assert(engine::kMaxValueDepth == 128, "keep the message in step");
 
 void ThrowTooDeepToWrite() {
     throw engine::InvalidOperationException(
@@ -364,7 +364,7 @@ bool BinaryDeserializer::ReadList(const Type& type, void* slot, const Formatter&
                                   int depth) {
     const engine::SlotOps& ops = type.Slot();
     const int32_t count = ReadCount(1);
-    if (depth >= kMaxDepth) ThrowTooDeepToRead();
+    if (depth >= engine::kMaxValueDepth) ThrowTooDeepToRead();
     if (type.Kind() == TypeKind::Array || type.Kind() == TypeKind::List) {
         auto* element = static_cast<uint8_t*>(ops.resize(slot, count));
         const Type& elementType = *type.ElementType();
@@ -381,7 +381,7 @@ bool BinaryDeserializer::ReadDictionary(const Type& type, void* slot, const Form
                                         int depth) {
     const engine::SlotOps& ops = type.Slot();
     const int32_t count = ReadCount(2);
-    if (depth >= kMaxDepth) ThrowTooDeepToRead();
+    if (depth >= engine::kMaxValueDepth) ThrowTooDeepToRead();
     if (type.Kind() != TypeKind::Dictionary) {
         for (int32_t i = 0; i < 2 * count; ++i) Skip(depth + 1);
         ops.setDefault(slot);
@@ -403,7 +403,7 @@ bool BinaryDeserializer::ReadDictionary(const Type& type, void* slot, const Form
 
 bool BinaryDeserializer::ReadRecord(const Type& type, void* slot, const Formatter& formatter,
                                     int depth) {
-    if (depth >= kMaxDepth) ThrowTooDeepToRead();
+    if (depth >= engine::kMaxValueDepth) ThrowTooDeepToRead();
     const engine::SlotOps& ops = type.Slot();
     switch (type.Kind()) {
         case TypeKind::Class:
@@ -518,12 +518,12 @@ void BinaryDeserializer::Skip(int depth) {
         case kTagEngineObject: Read7BitEncodedInt(); return;
         case kTagList: {
             const int32_t count = ReadCount(1);
-            if (depth >= kMaxDepth) ThrowTooDeepToRead();
+            if (depth >= engine::kMaxValueDepth) ThrowTooDeepToRead();
             for (int32_t i = 0; i < count; ++i) Skip(depth + 1);
             return;
         }
         case kTagObject: {
-            if (depth >= kMaxDepth) ThrowTooDeepToRead();
+            if (depth >= engine::kMaxValueDepth) ThrowTooDeepToRead();
             const int32_t count = ReadCount(2);
             for (int32_t i = 0; i < count; ++i) {
                 ReadName();
@@ -533,7 +533,7 @@ void BinaryDeserializer::Skip(int depth) {
         }
         case kTagDictionary: {
             const int32_t count = ReadCount(2);
-            if (depth >= kMaxDepth) ThrowTooDeepToRead();
+            if (depth >= engine::kMaxValueDepth) ThrowTooDeepToRead();
             for (int32_t i = 0; i < 2 * count; ++i) Skip(depth + 1);
             return;
         }

@@ -4,9 +4,9 @@
 //
 // Damaged data never makes the reader read out of range: a read past the end raises
 // IndexOutOfRangeException; an over-long 7-bit number raises FormatException "Bad 7 bit encoded
-// int."; a count or length larger than the bytes left, values nested deeper than kMaxDepth, or
-// an engine-object index without a matching side-table entry raise FormatException. After any
-// failure the reader is cleared and the error passes to the caller.
+// int."; a count or length larger than the bytes left, values nested deeper than
+// engine::kMaxValueDepth, or an engine-object index without a matching side-table entry raise
+// FormatException. After any failure the reader is cleared and the error passes to the caller.
 //
 // Strings are read as their bytes. A std::string is never absent: an absent string (tag 0, or a
 // payload that is not a string) reads as "". Arrays have rank 1 only; there is no C++ form of a

@@ -40,10 +40,6 @@ public:
         Surrogates surrogates;
     };
 
-    /// Values nest at most this deep (records, lists, arrays and dictionaries each count one
-    /// level). Deeper data is refused by the writer and by the reader alike.
-    static constexpr int kMaxDepth = 128;
-
     /// The stored fields of `type` (see engine::Type::StoredFields): true and the list when the
     /// type has a field list, false otherwise. Lists are built once per type and kept.
     static bool TryGetFields(const engine::Type& type, const std::vector<engine::StoredField>*& fields);

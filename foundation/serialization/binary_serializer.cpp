@@ -232,7 +232,7 @@ bool BinarySerializer::BeginContainer(uint8_t tag, int32_t count, int depth) {
         WriteByte(kTagNone);
         return false;
     }
-    if (depth >= kMaxDepth) ThrowTooDeepToWrite();
+    if (depth >= engine::kMaxValueDepth) ThrowTooDeepToWrite();
     WriteByte(tag);
     Write7BitEncodedInt(count);
     return true;
@@ -241,7 +241,7 @@ bool BinarySerializer::BeginContainer(uint8_t tag, int32_t count, int depth) {
 void BinarySerializer::WriteObject(const Type& type, const void* slot, const Formatter& formatter,
                                    int depth) {
     if (ISurrogate* surrogate = formatter.surrogates.Find(type)) {
-        if (depth >= kMaxDepth) ThrowTooDeepToWrite();
+        if (depth >= engine::kMaxValueDepth) ThrowTooDeepToWrite();
         engine::Dictionary<std::string, Any> values;
         surrogate->Serialize(type.Slot().toAny(slot), values);
         int32_t present = 0;
@@ -261,7 +261,7 @@ void BinarySerializer::WriteObject(const Type& type, const void* slot, const For
         WriteByte(kTagNone);
         return;
     }
-    if (depth >= kMaxDepth) ThrowTooDeepToWrite();
+    if (depth >= engine::kMaxValueDepth) ThrowTooDeepToWrite();
     WriteByte(kTagObject);
     Write7BitEncodedInt(static_cast<int32_t>(fields->size()));
     if (fields->empty()) return;

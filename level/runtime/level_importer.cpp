@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kMaxDepth = 128;
-
 void Normalise(nlohmann::json& value, const engine::Type& type, int depth);
 
 // Normalise for each member of the JSON object `value` that names a stored field of `type`.
@@ -27,7 +25,7 @@ void NormaliseFields(nlohmann::json& value, const engine::Type& type, int depth 
 // Rewrites the level forms of element references (a key) and link tables (an array of links)
 // in `value`, declared as `type`, into the records the content reader takes.
 void Normalise(nlohmann::json& value, const engine::Type& type, int depth) {
-    if (depth > kMaxDepth) return;
+    if (depth > engine::kMaxValueDepth) return;
     if (&type == &engine::TypeOf<ElementReference>() && value.is_number_integer()) {
         value = nlohmann::json{{"id", value}};
         return;
