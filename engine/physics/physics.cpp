@@ -14,14 +14,13 @@ namespace {
 
 using detail::ColliderData;
 using detail::FromBt;
-using detail::PhysicsWorld;
 using detail::ProxyData;
+using detail::QueryHit;
 using detail::ToBt;
+using detail::World;
 
 // Rays and sweeps longer than this are cut to it.
 constexpr float kLongestQuery = 1e6f;
-
-PhysicsWorld& World() { return PhysicsWorld::Get(); }
 
 bool HitsTriggers(QueryTriggerInteraction triggers) {
     return triggers == QueryTriggerInteraction::Collide ||
@@ -49,23 +48,15 @@ struct QueryFilter {
     }
 };
 
-struct Found {
-    float distance;
-    Vector3 point;
-    Vector3 normal;
-    ColliderData* collider;
-    int32_t triangle;
-};
-
 /// Nearest first, ties in collider order; one entry per collider.
-void SortAndDedupe(std::vector<Found>& found) {
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+void SortAndDedupe(std::vector<QueryHit>& found) {
+    std::sort(found.begin(), found.end(), [](const QueryHit& a, const QueryHit& b) {
         return a.collider->id != b.collider->id ? a.collider->id < b.collider->id : a.distance < b.distance;
     });
     found.erase(std::unique(found.begin(), found.end(),
-                            [](const Found& a, const Found& b) { return a.collider == b.collider; }),
+                            [](const QueryHit& a, const QueryHit& b) { return a.collider == b.collider; }),
                 found.end());
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    std::sort(found.begin(), found.end(), [](const QueryHit& a, const QueryHit& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.collider->id < b.collider->id;
     });
 }
@@ -77,7 +68,7 @@ int32_t TriangleOf(const ColliderData& c, const btCollisionWorld::LocalShapeInfo
 
 struct RayCollector : btCollisionWorld::RayResultCallback {
     RayCollector(const QueryFilter& filter, const Vector3& origin, const Vector3& direction, float length,
-                 std::vector<Found>& out)
+                 std::vector<QueryHit>& out)
         : filter(filter), origin(origin), direction(direction), length(length), out(out) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -100,11 +91,11 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     QueryFilter filter;
     Vector3 origin, direction;
     float length;
-    std::vector<Found>& out;
+    std::vector<QueryHit>& out;
 };
 
 struct SweepCollector : btCollisionWorld::ConvexResultCallback {
-    SweepCollector(const QueryFilter& filter, float length, std::vector<Found>& out)
+    SweepCollector(const QueryFilter& filter, float length, std::vector<QueryHit>& out)
         : filter(filter), length(length), out(out) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -126,7 +117,7 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
 
     QueryFilter filter;
     float length;
-    std::vector<Found>& out;
+    std::vector<QueryHit>& out;
 };
 
 struct OverlapCollector : btCollisionWorld::ContactResultCallback {
@@ -152,14 +143,15 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     std::vector<ColliderData*>& out;
 };
 
-std::vector<Found>& Scratch() {
-    static std::vector<Found> found;
-    found.clear();
-    return found;
+/// The world's hit list, emptied.
+std::vector<QueryHit>& FreshHits() {
+    std::vector<QueryHit>& hits = World().Scratch().hits;
+    hits.clear();
+    return hits;
 }
 
 void CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, const QueryFilter& filter,
-             std::vector<Found>& found) {
+             std::vector<QueryHit>& found) {
     World().PrepareQuery();
     btDiscreteDynamicsWorld* bt = World().Bullet();
     const Vector3 dir = direction.Normalized();
@@ -172,7 +164,7 @@ void CastRay(const Vector3& origin, const Vector3& direction, float maxDistance,
 }
 
 void CastSphere(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
-                const QueryFilter& filter, std::vector<Found>& found) {
+                const QueryFilter& filter, std::vector<QueryHit>& found) {
     World().PrepareQuery();
     btDiscreteDynamicsWorld* bt = World().Bullet();
     const Vector3 dir = direction.Normalized();
@@ -186,7 +178,7 @@ void CastSphere(const Vector3& origin, float radius, const Vector3& direction, f
     SortAndDedupe(found);
 }
 
-RaycastHit ToHit(const Found& f) {
+RaycastHit ToHit(const QueryHit& f) {
     RaycastHit hit;
     hit.point = f.point;
     hit.normal = f.normal;
@@ -200,7 +192,7 @@ RaycastHit ToHit(const Found& f) {
 /// scratch, valid until the next overlap query.
 std::vector<ColliderData*>& Touching(btCollisionShape& shape, const Vector3& center, const Quaternion& orientation,
                                      const QueryFilter& filter) {
-    static std::vector<ColliderData*> found;
+    std::vector<ColliderData*>& found = World().Scratch().touching;
     found.clear();
     World().PrepareQuery();
     btDiscreteDynamicsWorld* bt = World().Bullet();
@@ -218,7 +210,7 @@ std::vector<ColliderData*>& Touching(btCollisionShape& shape, const Vector3& cen
 /// Touching, nearest (by their closest point) to `center` first; the same scratch list.
 const std::vector<ColliderData*>& Overlap(btCollisionShape& shape, const Vector3& center, const Quaternion& orientation,
                                           const QueryFilter& filter) {
-    static std::vector<std::pair<float, ColliderData*>> ranked;
+    std::vector<std::pair<float, ColliderData*>>& ranked = World().Scratch().ranked;
     std::vector<ColliderData*>& found = Touching(shape, center, orientation, filter);
     ranked.clear();
     for (ColliderData* c : found) ranked.emplace_back((c->collider->ClosestPoint(center) - center).SqrMagnitude(), c);
@@ -326,7 +318,7 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       int32_t layerMask, QueryTriggerInteraction triggers) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     CastRay(origin, direction, maxDistance, {layerMask, HitsTriggers(triggers)}, found);
     if (found.empty()) return false;
     hit = ToHit(found.front());
@@ -340,17 +332,17 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_
 
 std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int32_t layerMask,
                                             QueryTriggerInteraction triggers) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     CastRay(ray.origin, ray.direction, maxDistance, {layerMask, HitsTriggers(triggers)}, found);
     std::vector<RaycastHit> hits;
     hits.reserve(found.size());
-    for (const Found& f : found) hits.push_back(ToHit(f));
+    for (const QueryHit& f : found) hits.push_back(ToHit(f));
     return hits;
 }
 
 int32_t Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance,
                                  int32_t layerMask, QueryTriggerInteraction triggers) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     CastRay(ray.origin, ray.direction, maxDistance, {layerMask, HitsTriggers(triggers)}, found);
     const size_t n = std::min(found.size(), results.size());
     for (size_t i = 0; i < n; ++i) results[i] = ToHit(found[i]);
@@ -359,7 +351,7 @@ int32_t Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, 
 
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                          float maxDistance, int32_t layerMask, QueryTriggerInteraction triggers) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     CastSphere(origin, radius, direction, maxDistance, {layerMask, HitsTriggers(triggers)}, found);
     if (found.empty()) return false;
     hit = ToHit(found.front());
@@ -368,11 +360,11 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
 
 std::vector<RaycastHit> Physics::SphereCastAll(const Ray& ray, float radius, float maxDistance, int32_t layerMask,
                                                QueryTriggerInteraction triggers) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     CastSphere(ray.origin, radius, ray.direction, maxDistance, {layerMask, HitsTriggers(triggers)}, found);
     std::vector<RaycastHit> hits;
     hits.reserve(found.size());
-    for (const Found& f : found) hits.push_back(ToHit(f));
+    for (const QueryHit& f : found) hits.push_back(ToHit(f));
     return hits;
 }
 

@@ -13,7 +13,7 @@ namespace engine {
 
 namespace {
 
-detail::PhysicsWorld& World() { return detail::PhysicsWorld::Get(); }
+using detail::World;
 
 float NonNegative(float value) { return value > 0.0f ? value : 0.0f; }
 

@@ -22,10 +22,10 @@ namespace engine {
 
 namespace {
 
+using detail::World2D;
+
 constexpr float kMinSize = 1e-3f;
 constexpr float kDefaultFriction = 0.4f;
-
-detail::Physics2DWorld& World() { return detail::Physics2DWorld::Get(); }
 
 Vector2 Abs(const Vector2& v) { return {std::fabs(v.x), std::fabs(v.y)}; }
 
@@ -95,7 +95,7 @@ bool HasContactNormal(const Collider2DData& self, const Collider2DData& other, c
 }
 
 void TouchingOf(const Collider2DData& self, const ContactFilter2D& filter, std::span<Ref<Collider2D>> out, size_t& n) {
-    World().Contacts().ForEachTouching(&self, [&](const Collider2DData& other) {
+    World2D().Contacts().ForEachTouching(&self, [&](const Collider2DData& other) {
         if (n >= out.size() || !filter.Admits(*other.collider)) return;
         if (filter.useNormalAngle && !HasContactNormal(self, other, filter)) return;
         for (size_t i = 0; i < n; ++i)
@@ -109,7 +109,7 @@ void TouchingOf(const Collider2DData& self, const ContactFilter2D& filter, std::
 Collider2D::Collider2D() : _data(std::make_unique<detail::Collider2DData>(*this)) {}
 
 Collider2D::~Collider2D() {
-    if (_data->hasIgnores) World().Settings().ignoredPairs.Forget(GetInstanceID());
+    if (_data->hasIgnores) World2D().Settings().ignoredPairs.Forget(GetInstanceID());
 }
 
 void Collider2D::SetIsTrigger(bool isTrigger) {
@@ -145,14 +145,14 @@ float Collider2D::Bounciness() const {
 
 Ref<Rigidbody2D> Collider2D::AttachedRigidbody() const {
     if (!_data->live) return {};
-    World().Update();
+    World2D().Update();
     return _data->body ? Ref<Rigidbody2D>(_data->body->rigidbody) : Ref<Rigidbody2D>();
 }
 
 engine::Bounds Collider2D::Bounds() const {
     engine::Bounds bounds;
     if (!_data->live) return bounds;
-    World().Update();
+    World2D().Update();
     const b2Body* host = _data->Host();
     if (!host || _data->fixtures.empty()) return bounds;
     b2AABB box;
@@ -174,14 +174,14 @@ engine::Bounds Collider2D::Bounds() const {
 }
 
 int32_t Collider2D::ShapeCount() const {
-    if (_data->live) World().Update();
+    if (_data->live) World2D().Update();
     return static_cast<int32_t>(_data->fixtures.size());
 }
 
 bool Collider2D::IsTouching(const Ref<Collider2D>& other) const {
     bool touching = false;
     const Collider2D* target = other.Get();
-    World().Contacts().ForEachTouching(_data.get(), [&](const detail::Collider2DData& c) {
+    World2D().Contacts().ForEachTouching(_data.get(), [&](const detail::Collider2DData& c) {
         touching = touching || c.collider == target;
     });
     return touching;
@@ -214,7 +214,7 @@ int32_t Collider2D::GetContacts(const ContactFilter2D& filter, std::span<Ref<Col
 
 bool Collider2D::OverlapPoint(const Vector2& point) const {
     if (!_data->live) return false;
-    World().Update();
+    World2D().Update();
     for (const b2Fixture* f : _data->fixtures)
         if (f->TestPoint(detail::ToB2(point))) return true;
     return false;
@@ -222,7 +222,7 @@ bool Collider2D::OverlapPoint(const Vector2& point) const {
 
 Vector2 Collider2D::ClosestPoint(const Vector2& position) const {
     if (!_data->live) return position;
-    World().Update();
+    World2D().Update();
     const b2Body* host = _data->Host();
     if (!host || OverlapPoint(position)) return position;
     b2CircleShape probe;
@@ -262,12 +262,12 @@ void Collider2D::OnAfterDeserialize() {
 }
 
 void Collider2D::InvalidateShape() {
-    if (_data->live) World().ColliderChanged(*_data);
+    if (_data->live) World2D().ColliderChanged(*_data);
 }
 
-void Collider2D::EngineEnable() { World().Enter(*_data); }
+void Collider2D::EngineEnable() { World2D().Enter(*_data); }
 
-void Collider2D::EngineDisable() { World().Leave(*_data); }
+void Collider2D::EngineDisable() { World2D().Leave(*_data); }
 
 // ---------------------------------------------------------------------------------------------
 

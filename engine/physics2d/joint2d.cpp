@@ -26,8 +26,7 @@ namespace {
 
 using detail::FromB2;
 using detail::ToB2;
-
-detail::Physics2DWorld& World() { return detail::Physics2DWorld::Get(); }
+using detail::World2D;
 
 float Rad(float degrees) { return degrees * Mathf::Deg2Rad; }
 
@@ -76,13 +75,13 @@ void Joint2D::SetBreakTorque(float torque) {
 }
 
 Vector2 Joint2D::GetReactionForce(float timeStep) const {
-    if (_data->live) World().Update();
+    if (_data->live) World2D().Update();
     if (!_data->b2 || !(timeStep > 0)) return Vector2::Zero;
     return FromB2(_data->b2->GetReactionForce(1.0f / timeStep));
 }
 
 float Joint2D::GetReactionTorque(float timeStep) const {
-    if (_data->live) World().Update();
+    if (_data->live) World2D().Update();
     if (!_data->b2 || !(timeStep > 0)) return 0.0f;
     return _data->b2->GetReactionTorque(1.0f / timeStep);
 }
@@ -97,7 +96,7 @@ void Joint2D::OnAfterDeserialize() {
 }
 
 void Joint2D::InvalidateJoint() {
-    if (_data->live) World().JointChanged(*_data);
+    if (_data->live) World2D().JointChanged(*_data);
 }
 
 void Joint2D::EngineAwake() {
@@ -106,12 +105,12 @@ void Joint2D::EngineAwake() {
 }
 
 void Joint2D::EngineEnable() {
-    World().Enter(*_data);
+    World2D().Enter(*_data);
     Behaviour::EngineEnable();
 }
 
 void Joint2D::EngineDisable() {
-    World().Leave(*_data);
+    World2D().Leave(*_data);
     Behaviour::EngineDisable();
 }
 
@@ -165,13 +164,13 @@ void HingeJoint2D::SetLimits(const JointAngleLimits2D& limits) {
 }
 
 float HingeJoint2D::JointAngle() const {
-    World().Update();
+    World2D().Update();
     const auto* j = static_cast<const b2RevoluteJoint*>(Data().b2);
     return j ? j->GetJointAngle() * Mathf::Rad2Deg : 0.0f;
 }
 
 float HingeJoint2D::JointSpeed() const {
-    World().Update();
+    World2D().Update();
     const auto* j = static_cast<const b2RevoluteJoint*>(Data().b2);
     return j ? j->GetJointSpeed() * Mathf::Rad2Deg : 0.0f;
 }
@@ -247,13 +246,13 @@ void SliderJoint2D::SetLimits(const JointTranslationLimits2D& limits) {
 }
 
 float SliderJoint2D::JointTranslation() const {
-    World().Update();
+    World2D().Update();
     const auto* j = static_cast<const b2PrismaticJoint*>(Data().b2);
     return j ? j->GetJointTranslation() : 0.0f;
 }
 
 float SliderJoint2D::JointSpeed() const {
-    World().Update();
+    World2D().Update();
     const auto* j = static_cast<const b2PrismaticJoint*>(Data().b2);
     return j ? j->GetJointSpeed() : 0.0f;
 }
@@ -307,7 +306,7 @@ void SpringJoint2D::ApplyStoredSettings() {
 
 Vector2 SpringJoint2D::AutomaticConnectedAnchor(const b2Body& connected, const Vector2& worldAnchor) const {
     // Tied to the world, the spring holds to where the anchor is now.
-    return &connected == World().Ground() ? worldAnchor : Vector2::Zero;
+    return &connected == World2D().Ground() ? worldAnchor : Vector2::Zero;
 }
 
 b2Joint* SpringJoint2D::CreateJoint(b2World& world, b2Body& body, b2Body& connected) const {

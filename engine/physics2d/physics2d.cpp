@@ -17,55 +17,50 @@ namespace {
 using detail::Collider2DData;
 using detail::FromB2;
 using detail::Physics2DWorld;
+using detail::QueryHit2D;
 using detail::ToB2;
+using detail::World2D;
 
 // Rays and casts longer than this are cut to it.
 constexpr float kLongestQuery = 1e6f;
-
-Physics2DWorld& World() { return Physics2DWorld::Get(); }
 
 /// The filter of the layer-mask forms: the world's trigger setting, the mask, the depth range.
 ContactFilter2D MaskFilter(int32_t layerMask, float minDepth = Mathf::NegativeInfinity,
                            float maxDepth = Mathf::Infinity) {
     ContactFilter2D filter;
-    filter.useTriggers = World().Settings().queriesHitTriggers;
+    filter.useTriggers = World2D().Settings().queriesHitTriggers;
     filter.SetLayerMask(layerMask);
     if (minDepth != Mathf::NegativeInfinity || maxDepth != Mathf::Infinity) filter.SetDepth(minDepth, maxDepth);
     return filter;
 }
 
-struct Found {
-    Collider2DData* collider;
-    float order;  // distance or fraction: what "nearest" means for the query
-    Vector2 point, normal, centroid;
-};
-
 /// Nearest first, ties in collider order; one entry per collider.
 /// Keeps each collider's first entry by order.
-void Dedupe(std::vector<Found>& found) {
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+void Dedupe(std::vector<QueryHit2D>& found) {
+    std::sort(found.begin(), found.end(), [](const QueryHit2D& a, const QueryHit2D& b) {
         return a.collider->id != b.collider->id ? a.collider->id < b.collider->id : a.order < b.order;
     });
     found.erase(std::unique(found.begin(), found.end(),
-                            [](const Found& a, const Found& b) { return a.collider == b.collider; }),
+                            [](const QueryHit2D& a, const QueryHit2D& b) { return a.collider == b.collider; }),
                 found.end());
 }
 
-void SortByOrder(std::vector<Found>& found) {
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+void SortByOrder(std::vector<QueryHit2D>& found) {
+    std::sort(found.begin(), found.end(), [](const QueryHit2D& a, const QueryHit2D& b) {
         return a.order != b.order ? a.order < b.order : a.collider->id < b.collider->id;
     });
 }
 
-void SortAndDedupe(std::vector<Found>& found) {
+void SortAndDedupe(std::vector<QueryHit2D>& found) {
     Dedupe(found);
     SortByOrder(found);
 }
 
-std::vector<Found>& Scratch() {
-    static std::vector<Found> found;
-    found.clear();
-    return found;
+/// The world's hit list, emptied.
+std::vector<QueryHit2D>& FreshHits() {
+    std::vector<QueryHit2D>& hits = World2D().QueryHits();
+    hits.clear();
+    return hits;
 }
 
 /// Calls `f(fixture, data)` for every admitted fixture whose box meets `box`.
@@ -86,9 +81,9 @@ void ForEachCandidate(b2World& world, const b2AABB& box, const ContactFilter2D& 
 
 /// Colliders overlapping `shape` at `at`, nearest to `center` first.
 void Overlap(const b2Shape& shape, const b2Transform& at, const Vector2& center, const ContactFilter2D& filter,
-             std::vector<Found>& found) {
-    World().PrepareQuery();
-    b2World* world = World().Box2D();
+             std::vector<QueryHit2D>& found) {
+    World2D().PrepareQuery();
+    b2World* world = World2D().Box2D();
     if (!world) return;
     b2AABB box;
     shape.ComputeAABB(&box, at, 0);
@@ -101,13 +96,13 @@ void Overlap(const b2Shape& shape, const b2Transform& at, const Vector2& center,
         }
     });
     Dedupe(found);  // one closest point per collider, however many of its fixtures overlap
-    for (Found& f : found) f.order = (f.collider->collider->ClosestPoint(center) - center).SqrMagnitude();
+    for (QueryHit2D& f : found) f.order = (f.collider->collider->ClosestPoint(center) - center).SqrMagnitude();
     SortByOrder(found);
 }
 
-void OverlapPointInto(const Vector2& point, const ContactFilter2D& filter, std::vector<Found>& found) {
-    World().PrepareQuery();
-    b2World* world = World().Box2D();
+void OverlapPointInto(const Vector2& point, const ContactFilter2D& filter, std::vector<QueryHit2D>& found) {
+    World2D().PrepareQuery();
+    b2World* world = World2D().Box2D();
     if (!world) return;
     b2AABB box;
     box.lowerBound = box.upperBound = ToB2(point);
@@ -119,8 +114,8 @@ void OverlapPointInto(const Vector2& point, const ContactFilter2D& filter, std::
 
 /// Adds the colliders that hold `origin`: casts that start inside them hit them at once.
 void StartInside(b2World& world, const b2Shape& probe, const Vector2& origin, const Vector2& direction,
-                 const ContactFilter2D& filter, std::vector<Found>& found) {
-    if (!World().Settings().queriesStartInColliders) return;
+                 const ContactFilter2D& filter, std::vector<QueryHit2D>& found) {
+    if (!World2D().Settings().queriesStartInColliders) return;
     b2Transform at;
     at.Set(ToB2(origin), 0);
     b2AABB box;
@@ -136,16 +131,16 @@ void StartInside(b2World& world, const b2Shape& probe, const Vector2& origin, co
 }
 
 void CastRay(const Vector2& origin, const Vector2& direction, float distance, const ContactFilter2D& filter,
-             std::vector<Found>& found, float& length) {
-    World().PrepareQuery();
-    b2World* world = World().Box2D();
+             std::vector<QueryHit2D>& found, float& length) {
+    World2D().PrepareQuery();
+    b2World* world = World2D().Box2D();
     const Vector2 dir = direction.Normalized();
     length = std::min(distance, kLongestQuery);
     if (!world || dir.SqrMagnitude() == 0 || !(length > 0)) return;
     struct Ray : b2RayCastCallback {
         const ContactFilter2D& filter;
-        std::vector<Found>& found;
-        Ray(const ContactFilter2D& filter, std::vector<Found>& found) : filter(filter), found(found) {}
+        std::vector<QueryHit2D>& found;
+        Ray(const ContactFilter2D& filter, std::vector<QueryHit2D>& found) : filter(filter), found(found) {}
         float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
             Collider2DData* data = Physics2DWorld::DataOf(fixture);
             if (data && data->live && filter.Admits(*data->collider))
@@ -161,9 +156,9 @@ void CastRay(const Vector2& origin, const Vector2& direction, float distance, co
 }
 
 void CastCircle(const Vector2& origin, float radius, const Vector2& direction, float distance,
-                const ContactFilter2D& filter, std::vector<Found>& found, float& length) {
-    World().PrepareQuery();
-    b2World* world = World().Box2D();
+                const ContactFilter2D& filter, std::vector<QueryHit2D>& found, float& length) {
+    World2D().PrepareQuery();
+    b2World* world = World2D().Box2D();
     const Vector2 dir = direction.Normalized();
     length = std::min(distance, kLongestQuery);
     if (!world || dir.SqrMagnitude() == 0 || !(length > 0) || !(radius >= 0)) return;
@@ -194,7 +189,7 @@ void CastCircle(const Vector2& origin, float radius, const Vector2& direction, f
     SortAndDedupe(found);
 }
 
-RaycastHit2D ToHit(const Found& f, float length) {
+RaycastHit2D ToHit(const QueryHit2D& f, float length) {
     RaycastHit2D hit;
     hit.point = f.point;
     hit.normal = f.normal;
@@ -205,33 +200,33 @@ RaycastHit2D ToHit(const Found& f, float length) {
     return hit;
 }
 
-int32_t FillHits(const std::vector<Found>& found, float length, std::span<RaycastHit2D> results) {
+int32_t FillHits(const std::vector<QueryHit2D>& found, float length, std::span<RaycastHit2D> results) {
     const size_t n = std::min(found.size(), results.size());
     for (size_t i = 0; i < n; ++i) results[i] = ToHit(found[i], length);
     return static_cast<int32_t>(n);
 }
 
-std::vector<RaycastHit2D> AllHits(const std::vector<Found>& found, float length) {
+std::vector<RaycastHit2D> AllHits(const std::vector<QueryHit2D>& found, float length) {
     std::vector<RaycastHit2D> hits;
     hits.reserve(found.size());
-    for (const Found& f : found) hits.push_back(ToHit(f, length));
+    for (const QueryHit2D& f : found) hits.push_back(ToHit(f, length));
     return hits;
 }
 
-int32_t FillColliders(const std::vector<Found>& found, std::span<Ref<Collider2D>> results) {
+int32_t FillColliders(const std::vector<QueryHit2D>& found, std::span<Ref<Collider2D>> results) {
     const size_t n = std::min(found.size(), results.size());
     for (size_t i = 0; i < n; ++i) results[i] = Ref<Collider2D>(found[i].collider->collider);
     return static_cast<int32_t>(n);
 }
 
-std::vector<Ref<Collider2D>> AllColliders(const std::vector<Found>& found) {
+std::vector<Ref<Collider2D>> AllColliders(const std::vector<QueryHit2D>& found) {
     std::vector<Ref<Collider2D>> out;
     out.reserve(found.size());
-    for (const Found& f : found) out.emplace_back(f.collider->collider);
+    for (const QueryHit2D& f : found) out.emplace_back(f.collider->collider);
     return out;
 }
 
-Ref<Collider2D> First(const std::vector<Found>& found) {
+Ref<Collider2D> First(const std::vector<QueryHit2D>& found) {
     return found.empty() ? Ref<Collider2D>() : Ref<Collider2D>(found.front().collider->collider);
 }
 
@@ -247,18 +242,18 @@ b2Transform At(const Vector2& point, float degrees = 0.0f) {
     return at;
 }
 
-void OverlapCircleInto(const Vector2& point, float radius, const ContactFilter2D& filter, std::vector<Found>& found) {
+void OverlapCircleInto(const Vector2& point, float radius, const ContactFilter2D& filter, std::vector<QueryHit2D>& found) {
     b2CircleShape circle;
     circle.m_radius = std::max(std::fabs(radius), 1e-4f);
     Overlap(circle, At(point), point, filter, found);
 }
 
 void OverlapBoxInto(const Vector2& point, const Vector2& size, float angle, const ContactFilter2D& filter,
-                    std::vector<Found>& found) {
+                    std::vector<QueryHit2D>& found) {
     Overlap(BoxShape(size), At(point, angle), point, filter, found);
 }
 
-void OverlapAreaInto(const Vector2& a, const Vector2& b, const ContactFilter2D& filter, std::vector<Found>& found) {
+void OverlapAreaInto(const Vector2& a, const Vector2& b, const ContactFilter2D& filter, std::vector<QueryHit2D>& found) {
     const Vector2 center = (a + b) * 0.5f;
     Overlap(BoxShape(b - a), At(center), center, filter, found);
 }
@@ -274,171 +269,171 @@ Ref<engine::Transform> RaycastHit2D::Transform() const {
     return collider ? collider->GetTransform() : Ref<engine::Transform>();
 }
 
-Vector2 Physics2D::Gravity() { return World().Settings().gravity; }
+Vector2 Physics2D::Gravity() { return World2D().Settings().gravity; }
 
 void Physics2D::SetGravity(const Vector2& gravity) {
-    World().Settings().gravity = gravity;
-    if (b2World* world = World().Box2D()) world->SetGravity(ToB2(gravity));
+    World2D().Settings().gravity = gravity;
+    if (b2World* world = World2D().Box2D()) world->SetGravity(ToB2(gravity));
 }
 
-int32_t Physics2D::VelocityIterations() { return World().Settings().velocityIterations; }
+int32_t Physics2D::VelocityIterations() { return World2D().Settings().velocityIterations; }
 
-void Physics2D::SetVelocityIterations(int32_t iterations) { World().Settings().velocityIterations = std::max(1, iterations); }
+void Physics2D::SetVelocityIterations(int32_t iterations) { World2D().Settings().velocityIterations = std::max(1, iterations); }
 
-int32_t Physics2D::PositionIterations() { return World().Settings().positionIterations; }
+int32_t Physics2D::PositionIterations() { return World2D().Settings().positionIterations; }
 
-void Physics2D::SetPositionIterations(int32_t iterations) { World().Settings().positionIterations = std::max(1, iterations); }
+void Physics2D::SetPositionIterations(int32_t iterations) { World2D().Settings().positionIterations = std::max(1, iterations); }
 
 void Physics2D::IgnoreLayerCollision(int32_t layer1, int32_t layer2, bool ignore) {
     detail::CheckLayer(layer1);
     detail::CheckLayer(layer2);
-    World().Settings().layers.Set(layer1, layer2, !ignore);
-    World().RefilterAll();
+    World2D().Settings().layers.Set(layer1, layer2, !ignore);
+    World2D().RefilterAll();
 }
 
 bool Physics2D::GetIgnoreLayerCollision(int32_t layer1, int32_t layer2) {
     detail::CheckLayer(layer1);
     detail::CheckLayer(layer2);
-    return !World().Settings().layers.Meet(layer1, layer2);
+    return !World2D().Settings().layers.Meet(layer1, layer2);
 }
 
 void Physics2D::IgnoreCollision(const Ref<Collider2D>& collider1, const Ref<Collider2D>& collider2, bool ignore) {
     if (!collider1 || !collider2) ThrowNullReference();
-    if (!World().Settings().ignoredPairs.Set(collider1->GetInstanceID(), collider2->GetInstanceID(), ignore)) return;
+    if (!World2D().Settings().ignoredPairs.Set(collider1->GetInstanceID(), collider2->GetInstanceID(), ignore)) return;
     if (ignore) collider1->Data().hasIgnores = collider2->Data().hasIgnores = true;
     for (const auto* c : {&collider1, &collider2})
-        if ((*c)->Data().live) World().Refilter((*c)->Data());
+        if ((*c)->Data().live) World2D().Refilter((*c)->Data());
 }
 
 bool Physics2D::GetIgnoreCollision(const Ref<Collider2D>& collider1, const Ref<Collider2D>& collider2) {
     if (!collider1 || !collider2) ThrowNullReference();
-    return World().Settings().ignoredPairs.Contains(collider1->GetInstanceID(), collider2->GetInstanceID());
+    return World2D().Settings().ignoredPairs.Contains(collider1->GetInstanceID(), collider2->GetInstanceID());
 }
 
-bool Physics2D::QueriesHitTriggers() { return World().Settings().queriesHitTriggers; }
+bool Physics2D::QueriesHitTriggers() { return World2D().Settings().queriesHitTriggers; }
 
-void Physics2D::SetQueriesHitTriggers(bool hit) { World().Settings().queriesHitTriggers = hit; }
+void Physics2D::SetQueriesHitTriggers(bool hit) { World2D().Settings().queriesHitTriggers = hit; }
 
-bool Physics2D::QueriesStartInColliders() { return World().Settings().queriesStartInColliders; }
+bool Physics2D::QueriesStartInColliders() { return World2D().Settings().queriesStartInColliders; }
 
-void Physics2D::SetQueriesStartInColliders(bool start) { World().Settings().queriesStartInColliders = start; }
+void Physics2D::SetQueriesStartInColliders(bool start) { World2D().Settings().queriesStartInColliders = start; }
 
-bool Physics2D::AutoSyncTransforms() { return World().Settings().autoSyncTransforms; }
+bool Physics2D::AutoSyncTransforms() { return World2D().Settings().autoSyncTransforms; }
 
-void Physics2D::SetAutoSyncTransforms(bool sync) { World().Settings().autoSyncTransforms = sync; }
+void Physics2D::SetAutoSyncTransforms(bool sync) { World2D().Settings().autoSyncTransforms = sync; }
 
-void Physics2D::SyncTransforms() { World().SyncTransforms(); }
+void Physics2D::SyncTransforms() { World2D().SyncTransforms(); }
 
 void Physics2D::Simulate(float step) {
-    World().Step(step);
-    World().Dispatch();
+    World2D().Step(step);
+    World2D().Dispatch();
 }
 
 void Physics2D::ResetSettings() {
-    auto& s = World().Settings();
+    auto& s = World2D().Settings();
     s = detail::Physics2DSettings{};
-    World().RefilterAll();
-    if (b2World* world = World().Box2D()) world->SetGravity(ToB2(s.gravity));
+    World2D().RefilterAll();
+    if (b2World* world = World2D().Box2D()) world->SetGravity(ToB2(s.gravity));
 }
 
 Ref<Collider2D> Physics2D::OverlapPoint(const Vector2& point, int32_t layerMask, float minDepth, float maxDepth) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     OverlapPointInto(point, MaskFilter(layerMask, minDepth, maxDepth), found);
     return First(found);
 }
 
 int32_t Physics2D::OverlapPoint(const Vector2& point, const ContactFilter2D& filter, std::span<Ref<Collider2D>> results) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     OverlapPointInto(point, filter, found);
     return FillColliders(found, results);
 }
 
 Ref<Collider2D> Physics2D::OverlapCircle(const Vector2& point, float radius, int32_t layerMask, float minDepth,
                                          float maxDepth) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     OverlapCircleInto(point, radius, MaskFilter(layerMask, minDepth, maxDepth), found);
     return First(found);
 }
 
 std::vector<Ref<Collider2D>> Physics2D::OverlapCircleAll(const Vector2& point, float radius, int32_t layerMask) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     OverlapCircleInto(point, radius, MaskFilter(layerMask), found);
     return AllColliders(found);
 }
 
 int32_t Physics2D::OverlapCircleNonAlloc(const Vector2& point, float radius, std::span<Ref<Collider2D>> results,
                                          int32_t layerMask) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     OverlapCircleInto(point, radius, MaskFilter(layerMask), found);
     return FillColliders(found, results);
 }
 
 int32_t Physics2D::OverlapCircle(const Vector2& point, float radius, const ContactFilter2D& filter,
                                  std::span<Ref<Collider2D>> results) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     OverlapCircleInto(point, radius, filter, found);
     return FillColliders(found, results);
 }
 
 Ref<Collider2D> Physics2D::OverlapBox(const Vector2& point, const Vector2& size, float angle, int32_t layerMask,
                                       float minDepth, float maxDepth) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     OverlapBoxInto(point, size, angle, MaskFilter(layerMask, minDepth, maxDepth), found);
     return First(found);
 }
 
 std::vector<Ref<Collider2D>> Physics2D::OverlapBoxAll(const Vector2& point, const Vector2& size, float angle,
                                                       int32_t layerMask) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     OverlapBoxInto(point, size, angle, MaskFilter(layerMask), found);
     return AllColliders(found);
 }
 
 int32_t Physics2D::OverlapBoxNonAlloc(const Vector2& point, const Vector2& size, float angle,
                                       std::span<Ref<Collider2D>> results, int32_t layerMask) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     OverlapBoxInto(point, size, angle, MaskFilter(layerMask), found);
     return FillColliders(found, results);
 }
 
 int32_t Physics2D::OverlapBox(const Vector2& point, const Vector2& size, float angle, const ContactFilter2D& filter,
                               std::span<Ref<Collider2D>> results) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     OverlapBoxInto(point, size, angle, filter, found);
     return FillColliders(found, results);
 }
 
 Ref<Collider2D> Physics2D::OverlapArea(const Vector2& pointA, const Vector2& pointB, int32_t layerMask, float minDepth,
                                        float maxDepth) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     OverlapAreaInto(pointA, pointB, MaskFilter(layerMask, minDepth, maxDepth), found);
     return First(found);
 }
 
 std::vector<Ref<Collider2D>> Physics2D::OverlapAreaAll(const Vector2& pointA, const Vector2& pointB,
                                                        int32_t layerMask) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     OverlapAreaInto(pointA, pointB, MaskFilter(layerMask), found);
     return AllColliders(found);
 }
 
 int32_t Physics2D::OverlapAreaNonAlloc(const Vector2& pointA, const Vector2& pointB,
                                        std::span<Ref<Collider2D>> results, int32_t layerMask) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     OverlapAreaInto(pointA, pointB, MaskFilter(layerMask), found);
     return FillColliders(found, results);
 }
 
 int32_t Physics2D::OverlapArea(const Vector2& pointA, const Vector2& pointB, const ContactFilter2D& filter,
                                std::span<Ref<Collider2D>> results) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     OverlapAreaInto(pointA, pointB, filter, found);
     return FillColliders(found, results);
 }
 
 RaycastHit2D Physics2D::Raycast(const Vector2& origin, const Vector2& direction, float distance, int32_t layerMask,
                                 float minDepth, float maxDepth) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     float length = 0;
     CastRay(origin, direction, distance, MaskFilter(layerMask, minDepth, maxDepth), found, length);
     return found.empty() ? RaycastHit2D{} : ToHit(found.front(), length);
@@ -446,7 +441,7 @@ RaycastHit2D Physics2D::Raycast(const Vector2& origin, const Vector2& direction,
 
 int32_t Physics2D::Raycast(const Vector2& origin, const Vector2& direction, const ContactFilter2D& filter,
                            std::span<RaycastHit2D> results, float distance) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     float length = 0;
     CastRay(origin, direction, distance, filter, found, length);
     return FillHits(found, length, results);
@@ -454,7 +449,7 @@ int32_t Physics2D::Raycast(const Vector2& origin, const Vector2& direction, cons
 
 std::vector<RaycastHit2D> Physics2D::RaycastAll(const Vector2& origin, const Vector2& direction, float distance,
                                                 int32_t layerMask) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     float length = 0;
     CastRay(origin, direction, distance, MaskFilter(layerMask), found, length);
     return AllHits(found, length);
@@ -462,7 +457,7 @@ std::vector<RaycastHit2D> Physics2D::RaycastAll(const Vector2& origin, const Vec
 
 int32_t Physics2D::RaycastNonAlloc(const Vector2& origin, const Vector2& direction, std::span<RaycastHit2D> results,
                                    float distance, int32_t layerMask) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     float length = 0;
     CastRay(origin, direction, distance, MaskFilter(layerMask), found, length);
     return FillHits(found, length, results);
@@ -470,7 +465,7 @@ int32_t Physics2D::RaycastNonAlloc(const Vector2& origin, const Vector2& directi
 
 RaycastHit2D Physics2D::CircleCast(const Vector2& origin, float radius, const Vector2& direction, float distance,
                                    int32_t layerMask, float minDepth, float maxDepth) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     float length = 0;
     CastCircle(origin, radius, direction, distance, MaskFilter(layerMask, minDepth, maxDepth), found, length);
     return found.empty() ? RaycastHit2D{} : ToHit(found.front(), length);
@@ -478,7 +473,7 @@ RaycastHit2D Physics2D::CircleCast(const Vector2& origin, float radius, const Ve
 
 int32_t Physics2D::CircleCast(const Vector2& origin, float radius, const Vector2& direction,
                               const ContactFilter2D& filter, std::span<RaycastHit2D> results, float distance) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     float length = 0;
     CastCircle(origin, radius, direction, distance, filter, found, length);
     return FillHits(found, length, results);
@@ -486,7 +481,7 @@ int32_t Physics2D::CircleCast(const Vector2& origin, float radius, const Vector2
 
 std::vector<RaycastHit2D> Physics2D::CircleCastAll(const Vector2& origin, float radius, const Vector2& direction,
                                                    float distance, int32_t layerMask) {
-    auto& found = Scratch();
+    auto& found = FreshHits();
     float length = 0;
     CastCircle(origin, radius, direction, distance, MaskFilter(layerMask), found, length);
     return AllHits(found, length);

@@ -14,13 +14,13 @@ namespace engine {
 
 namespace {
 
-detail::Physics2DWorld& World() { return detail::Physics2DWorld::Get(); }
+using detail::World2D;
 
 float NonNegative(float value) { return value > 0.0f ? value : 0.0f; }
 
 /// The Box2D body with every pending change applied, or null while the body takes no part.
 b2Body* B2(const detail::Body2DData& data) {
-    if (data.live) World().Update();
+    if (data.live) World2D().Update();
     return data.body;
 }
 
@@ -30,14 +30,14 @@ Rigidbody2D::Rigidbody2D() : _data(std::make_unique<detail::Body2DData>(*this)) 
 
 Rigidbody2D::~Rigidbody2D() = default;
 
-void Rigidbody2D::EngineEnable() { World().Enter(*_data); }
+void Rigidbody2D::EngineEnable() { World2D().Enter(*_data); }
 
-void Rigidbody2D::EngineDisable() { World().Leave(*_data); }
+void Rigidbody2D::EngineDisable() { World2D().Leave(*_data); }
 
 void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
     if (_bodyType == type) return;
     _bodyType = type;
-    if (_data->live) World().BodyChanged(*_data);
+    if (_data->live) World2D().BodyChanged(*_data);
 }
 
 void Rigidbody2D::SetIsKinematic(bool isKinematic) {
@@ -47,7 +47,7 @@ void Rigidbody2D::SetIsKinematic(bool isKinematic) {
 void Rigidbody2D::SetSimulated(bool simulated) {
     if (_simulated == simulated) return;
     _simulated = simulated;
-    if (_data->live) World().BodyChanged(*_data);
+    if (_data->live) World2D().BodyChanged(*_data);
 }
 
 float Rigidbody2D::Mass() const {
@@ -58,49 +58,49 @@ float Rigidbody2D::Mass() const {
 void Rigidbody2D::SetMass(float mass) {
     if (std::isnan(mass)) throw ArgumentException("The mass of a body must be a number.");
     _mass = std::clamp(mass, 1e-4f, 1e6f);
-    if (_data->live) World().BodyChanged(*_data);
+    if (_data->live) World2D().BodyChanged(*_data);
 }
 
 void Rigidbody2D::SetUseAutoMass(bool useAutoMass) {
     _useAutoMass = useAutoMass;
-    if (_data->live) World().BodyChanged(*_data);
+    if (_data->live) World2D().BodyChanged(*_data);
 }
 
 void Rigidbody2D::SetGravityScale(float scale) {
     _gravityScale = scale;
-    if (_data->live) World().BodyChanged(*_data);
+    if (_data->live) World2D().BodyChanged(*_data);
 }
 
 void Rigidbody2D::SetDrag(float drag) {
     _drag = NonNegative(drag);
-    if (_data->live) World().BodyChanged(*_data);
+    if (_data->live) World2D().BodyChanged(*_data);
 }
 
 void Rigidbody2D::SetAngularDrag(float drag) {
     _angularDrag = NonNegative(drag);
-    if (_data->live) World().BodyChanged(*_data);
+    if (_data->live) World2D().BodyChanged(*_data);
 }
 
 void Rigidbody2D::SetConstraints(RigidbodyConstraints2D constraints) {
     _constraints = constraints;
-    if (_data->live) World().BodyChanged(*_data);
+    if (_data->live) World2D().BodyChanged(*_data);
 }
 
 void Rigidbody2D::SetCollisionDetectionMode(CollisionDetectionMode2D mode) {
     _collisionDetectionMode = mode;
-    if (_data->live) World().BodyChanged(*_data);
+    if (_data->live) World2D().BodyChanged(*_data);
 }
 
 void Rigidbody2D::SetSleepMode(RigidbodySleepMode2D mode) {
     _sleepMode = mode;
-    if (_data->live) World().BodyChanged(*_data);
+    if (_data->live) World2D().BodyChanged(*_data);
 }
 
 void Rigidbody2D::OnAfterDeserialize() {
     SetMass(_mass);
     SetDrag(_drag);
     SetAngularDrag(_angularDrag);
-    if (_data->live) World().BodyChanged(*_data);
+    if (_data->live) World2D().BodyChanged(*_data);
 }
 
 Vector2 Rigidbody2D::Velocity() const {
@@ -141,7 +141,7 @@ float Rigidbody2D::Inertia() const {
 void Rigidbody2D::SetInertia(float inertia) {
     _data->inertiaSet = true;
     _data->inertia = NonNegative(inertia);
-    if (_data->live) World().BodyChanged(*_data);
+    if (_data->live) World2D().BodyChanged(*_data);
 }
 
 Vector2 Rigidbody2D::CenterOfMass() const {
@@ -164,7 +164,7 @@ void Rigidbody2D::SetPosition(const Vector2& position) {
     Transform* t = Owner() ? Owner()->TransformRaw() : nullptr;
     if (!t) return;
     t->SetPosition({position.x, position.y, t->Position().z});
-    if (_data->live) World().Teleport(*_data);
+    if (_data->live) World2D().Teleport(*_data);
 }
 
 float Rigidbody2D::Rotation() const {
@@ -177,7 +177,7 @@ void Rigidbody2D::SetRotation(float degrees) {
     Transform* t = Owner() ? Owner()->TransformRaw() : nullptr;
     if (!t) return;
     t->SetRotation(Quaternion::Euler(0.0f, 0.0f, degrees));
-    if (_data->live) World().Teleport(*_data);
+    if (_data->live) World2D().Teleport(*_data);
 }
 
 void Rigidbody2D::MovePosition(const Vector2& position) {

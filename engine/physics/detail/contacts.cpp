@@ -85,7 +85,6 @@ void ContactTracker::FillCollision(const Book::Event& event, bool sideA, Collisi
 }
 
 void ContactTracker::Dispatch() {
-    static Collision collision;
     using Phase = Book::Phase;
     _book.Dispatch(
         ReceiversOf,
@@ -98,8 +97,8 @@ void ContactTracker::Dispatch() {
             }
         },
         [&](const Book::Event& event, bool sideA) -> const Collision& {
-            FillCollision(event, sideA, collision);
-            return collision;
+            FillCollision(event, sideA, _collision);
+            return _collision;
         },
         [](Behaviour& b, Phase phase, const Collision& record) {
             switch (phase) {
@@ -113,11 +112,11 @@ void ContactTracker::Dispatch() {
             Deliver(component->Owner(), [&](Behaviour& b) { b.OnJointBreak(force); });
             if (pending()) Object::Destroy(Ref<Object>(component));
         });
-    collision.collider = {};
-    collision.rigidbody = {};
-    collision.gameObject = {};
-    collision.transform = {};
-    collision.contacts.clear();
+    _collision.collider = {};
+    _collision.rigidbody = {};
+    _collision.gameObject = {};
+    _collision.transform = {};
+    _collision.contacts.clear();
 }
 
 }  // namespace engine::detail

@@ -4,14 +4,12 @@
 #include <cstdint>
 
 #include "engine/math/vector.h"
+#include "engine/physics/collision.h"
 #include "engine/physics/common/contact_book.h"
 
 class btCollisionDispatcher;
 
 namespace engine {
-
-class Collision;
-
 namespace detail {
 
 struct ColliderData;
@@ -43,6 +41,7 @@ private:
     void FillCollision(const Book::Event& event, bool sideA, Collision& out) const;
 
     Book _book;
+    Collision _collision;  // the record a collision call receives, refilled for each
 };
 
 }  // namespace detail

@@ -60,29 +60,6 @@ PairFilter& Filter() {
     return filter;
 }
 
-// Runs the narrow phase, then drops the points of collider pairs that must not meet when a body
-// holds colliders of several layers or pairs are kept apart.
-void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-    if (!pair.m_algorithm) return;
-    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    const PhysicsWorld& world = PhysicsWorld::Get();
-    if (!world.NeedsPointFilter(a, b)) return;
-    static btManifoldArray manifolds;
-    manifolds.resize(0);
-    pair.m_algorithm->getAllContactManifolds(manifolds);
-    for (int i = 0; i < manifolds.size(); ++i) {
-        btPersistentManifold* m = manifolds[i];
-        for (int j = m->getNumContacts() - 1; j >= 0; --j) {
-            const btManifoldPoint& p = m->getContactPoint(j);
-            const ColliderData* ca = world.Resolve(m->getBody0(), p.m_index0);
-            const ColliderData* cb = world.Resolve(m->getBody1(), p.m_index1);
-            if (!ca || !cb || !world.MayMeet(*ca, *cb)) m->removeContactPoint(j);
-        }
-    }
-}
-
 bool IsIdentity(const btTransform& t) {
     return t.getOrigin().length2() < btScalar(1e-12) &&
            std::abs(std::abs(t.getRotation().w()) - btScalar(1)) < btScalar(1e-7);
@@ -356,9 +333,8 @@ void PhysicsWorld::Update() {
 }
 
 void PhysicsWorld::ResolveAttachments() {
-    static std::vector<std::vector<ColliderData*>> solids, triggers;
-    solids.assign(_bodies.size(), {});
-    triggers.assign(_bodies.size(), {});
+    _solids.assign(_bodies.size(), {});
+    _triggers.assign(_bodies.size(), {});
     for (ColliderData* c : _colliders) {
         const GameObject* go = c->collider->Owner();
         c->solid = c->controller || !c->collider->IsTrigger();
@@ -368,10 +344,10 @@ void PhysicsWorld::ResolveAttachments() {
         if (body) {
             const size_t slot = static_cast<size_t>(std::find(_bodies.begin(), _bodies.end(), body) - _bodies.begin());
             if (c->Solid()) {
-                childIndex = static_cast<int32_t>(solids[slot].size());
-                solids[slot].push_back(c);
+                childIndex = static_cast<int32_t>(_solids[slot].size());
+                _solids[slot].push_back(c);
             } else {
-                triggers[slot].push_back(c);
+                _triggers[slot].push_back(c);
             }
         }
         if (childIndex < 0) c->dynamic = false;
@@ -386,9 +362,9 @@ void PhysicsWorld::ResolveAttachments() {
     }
     for (size_t i = 0; i < _bodies.size(); ++i) {
         BodyData& b = *_bodies[i];
-        if (solids[i] != b.solids || triggers[i] != b.triggers) {
-            b.solids.swap(solids[i]);
-            b.triggers.swap(triggers[i]);
+        if (_solids[i] != b.solids || _triggers[i] != b.triggers) {
+            b.solids.swap(_solids[i]);
+            b.triggers.swap(_triggers[i]);
             b.dirty = true;
         }
     }
@@ -668,6 +644,29 @@ void PhysicsWorld::PlaceFollowers(BodyData& body, const btTransform& bodyPose) {
 
 // ---------------------------------------------------------------------------------------------
 // Stepping.
+
+// Set while a body holds colliders of several layers or pairs are kept apart.
+void PhysicsWorld::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                const btDispatcherInfo& info) {
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    if (!pair.m_algorithm) return;
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    PhysicsWorld& world = Get();
+    if (!world.NeedsPointFilter(a, b)) return;
+    btManifoldArray& manifolds = world._manifolds;
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i) {
+        btPersistentManifold* m = manifolds[i];
+        for (int j = m->getNumContacts() - 1; j >= 0; --j) {
+            const btManifoldPoint& p = m->getContactPoint(j);
+            const ColliderData* ca = world.Resolve(m->getBody0(), p.m_index0);
+            const ColliderData* cb = world.Resolve(m->getBody1(), p.m_index1);
+            if (!ca || !cb || !world.MayMeet(*ca, *cb)) m->removeContactPoint(j);
+        }
+    }
+}
 
 void PhysicsWorld::SyncTransforms() {
     Update();

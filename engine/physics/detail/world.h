@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/math/quaternion.h"
@@ -157,6 +158,23 @@ struct BulletWorld {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 };
 
+/// One hit of a ray or a sweep, before it is reported.
+struct QueryHit {
+    float distance;
+    Vector3 point;
+    Vector3 normal;
+    ColliderData* collider;
+    int32_t triangle;
+};
+
+/// The lists the queries fill, kept so that a steady frame allocates nothing; each is valid
+/// until the next query that fills it.
+struct QueryScratch {
+    std::vector<QueryHit> hits;
+    std::vector<ColliderData*> touching;
+    std::vector<std::pair<float, ColliderData*>> ranked;
+};
+
 struct PhysicsSettings {
     Vector3 gravity{0.0f, -9.81f, 0.0f};
     LayerMatrix layers;
@@ -217,9 +235,12 @@ public:
 
     ContactTracker& Contacts() { return _contacts; }
     const std::vector<ColliderData*>& Colliders() const { return _colliders; }
+    QueryScratch& Scratch() { return _scratch; }
 
 private:
     PhysicsWorld();
+    /// Bullet's narrow phase, then the points of collider pairs that may not meet dropped.
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
     void EnsureBullet();
     void ReleaseBulletIfEmpty();
     void ResolveAttachments();
@@ -245,10 +266,16 @@ private:
     std::vector<JointData*> _joints;
     std::vector<std::unique_ptr<btCollisionShape>> _retired;  // old shapes a body may still name
     ContactTracker _contacts;
+    QueryScratch _scratch;
+    btManifoldArray _manifolds;                                    // the near callback's
+    std::vector<std::vector<ColliderData*>> _solids, _triggers;  // per body, while attaching
     bool _dirty = false;
     bool _attachDirty = false;
     bool _pointFilter = false;  // some body's contacts must be filtered point by point
 };
+
+/// The one 3D world.
+inline PhysicsWorld& World() { return PhysicsWorld::Get(); }
 
 /// Conversions between engine and Bullet values.
 inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }

@@ -68,7 +68,6 @@ void Contact2DTracker::FillCollision(const Book::Event& event, bool sideA, Colli
 }
 
 void Contact2DTracker::Dispatch() {
-    static Collision2D collision;
     using Phase = Book::Phase;
     _book.Dispatch(
         ReceiversOf,
@@ -81,8 +80,8 @@ void Contact2DTracker::Dispatch() {
             }
         },
         [&](const Book::Event& event, bool sideA) -> const Collision2D& {
-            FillCollision(event, sideA, collision);
-            return collision;
+            FillCollision(event, sideA, _collision);
+            return _collision;
         },
         [](Behaviour& b, Phase phase, const Collision2D& record) {
             switch (phase) {
@@ -97,11 +96,11 @@ void Contact2DTracker::Dispatch() {
             Deliver(component->Owner(), [&](Behaviour& b) { b.OnJointBreak2D(ref); });
             if (pending()) Object::Destroy(Ref<Object>(component));
         });
-    collision.collider = collision.otherCollider = {};
-    collision.rigidbody = collision.otherRigidbody = {};
-    collision.gameObject = {};
-    collision.transform = {};
-    collision.contacts.clear();
+    _collision.collider = _collision.otherCollider = {};
+    _collision.rigidbody = _collision.otherRigidbody = {};
+    _collision.gameObject = {};
+    _collision.transform = {};
+    _collision.contacts.clear();
 }
 
 }  // namespace engine::detail

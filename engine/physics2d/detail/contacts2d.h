@@ -6,13 +6,11 @@
 
 #include "engine/math/vector.h"
 #include "engine/physics/common/contact_book.h"
+#include "engine/physics2d/collision2d.h"
 
 class b2World;
 
 namespace engine {
-
-class Collision2D;
-
 namespace detail {
 
 struct Collider2DData;
@@ -54,6 +52,7 @@ private:
     void FillCollision(const Book::Event& event, bool sideA, Collision2D& out) const;
 
     Book _book;
+    Collision2D _collision;  // the record a collision call receives, refilled for each
 };
 
 }  // namespace detail

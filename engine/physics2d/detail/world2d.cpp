@@ -254,12 +254,11 @@ void Physics2DWorld::Update() {
 }
 
 void Physics2DWorld::ResolveAttachments() {
-    static std::vector<std::vector<Collider2DData*>> lists;
-    lists.assign(_bodies.size(), {});
+    _attached.assign(_bodies.size(), {});
     for (Collider2DData* c : _colliders) {
         Body2DData* body = FindBody(*c->collider);
         if (body) {
-            lists[static_cast<size_t>(std::find(_bodies.begin(), _bodies.end(), body) - _bodies.begin())].push_back(c);
+            _attached[static_cast<size_t>(std::find(_bodies.begin(), _bodies.end(), body) - _bodies.begin())].push_back(c);
         }
         if (body != c->body) {
             _contacts.Forget(c);
@@ -270,8 +269,8 @@ void Physics2DWorld::ResolveAttachments() {
         if (const Transform* t = TransformOf(*c->collider)) CaptureParents(*t, c->chain);
     }
     for (size_t i = 0; i < _bodies.size(); ++i) {
-        if (lists[i] != _bodies[i]->colliders) {
-            _bodies[i]->colliders.swap(lists[i]);
+        if (_attached[i] != _bodies[i]->colliders) {
+            _bodies[i]->colliders.swap(_attached[i]);
             _massDirty.push_back(_bodies[i]);
         }
     }
@@ -333,9 +332,8 @@ void Physics2DWorld::RebuildFixtures(Collider2DData& collider) {
     if (!collider.live || !t) return;
     EnsureWorld();
     const Vector2 scale = ScaleOf(*t);
-    static ShapeList2D shapes;
-    shapes.Clear();
-    collider.collider->BuildShapes(scale, shapes);
+    _shapes.Clear();
+    collider.collider->BuildShapes(scale, _shapes);
     collider.shapeScale = scale;
     collider.layer = collider.LiveLayer();
     ReadWorldPose(*t, collider.lastPosition, collider.lastRotation);
@@ -361,7 +359,7 @@ void Physics2DWorld::RebuildFixtures(Collider2DData& collider) {
     def.restitution = c.Bounciness();
     def.isSensor = c._isTrigger;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&collider);
-    for (const ShapePiece2D& piece : shapes.pieces) {
+    for (const ShapePiece2D& piece : _shapes.pieces) {
         b2CircleShape circle;
         b2PolygonShape polygon;
         b2EdgeShape edge;

@@ -109,6 +109,13 @@ struct Joint2DData {
     Body2DData* bodyB = nullptr;
 };
 
+/// One collider a query found, before it is reported.
+struct QueryHit2D {
+    Collider2DData* collider;
+    float order;  // distance or fraction: what "nearest" means for the query
+    Vector2 point, normal, centroid;
+};
+
 struct Physics2DSettings {
     Vector2 gravity{0.0f, -9.81f};
     int32_t velocityIterations = 8;
@@ -153,6 +160,9 @@ public:
         return _settings.layers.Meet(a.layer, b.layer) && !_settings.ignoredPairs.Contains(a.id, b.id);
     }
     Contact2DTracker& Contacts() { return _contacts; }
+    /// The list the queries fill, kept so that a steady frame allocates nothing; valid until
+    /// the next query.
+    std::vector<QueryHit2D>& QueryHits() { return _queryHits; }
     /// The collider a fixture belongs to (Box2D reads user data only through non-const access).
     static Collider2DData* DataOf(const b2Fixture* fixture) {
         return reinterpret_cast<Collider2DData*>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer);
@@ -190,9 +200,15 @@ private:
     std::vector<Joint2DData*> _joints;
     std::vector<Body2DData*> _massDirty;
     Contact2DTracker _contacts;
+    std::vector<QueryHit2D> _queryHits;
+    std::vector<std::vector<Collider2DData*>> _attached;  // per body, while attaching
+    ShapeList2D _shapes;                                  // while building fixtures
     bool _dirty = false;
     bool _attachDirty = false;
 };
+
+/// The one 2D world.
+inline Physics2DWorld& World2D() { return Physics2DWorld::Get(); }
 
 inline b2Vec2 ToB2(const Vector2& v) { return {v.x, v.y}; }
 inline Vector2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
