@@ -4,6 +4,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/errors.h"
@@ -23,6 +24,29 @@ template <class T>
 void LeaveList(std::vector<T*>& list, T& item) {
     item.live = false;
     list.erase(std::find(list.begin(), list.end(), &item));
+}
+
+/// Takes a collider's state into its world's list: live, last in entering order, keyed by its
+/// instance id and its object's layer as they are now. The world marks what it must build.
+template <class T>
+void EnterColliderList(std::vector<T*>& list, T& collider) {
+    collider.live = true;
+    collider.id = collider.collider->GetInstanceID();
+    collider.layer = collider.LiveLayer();
+    list.push_back(&collider);
+}
+
+/// Takes a collider's state out of its world's list and out of the `lists` (members of the body
+/// state) of the body it moves with; returns that body, or null. It moves with none after.
+template <class T, class... Lists>
+auto LeaveColliderList(std::vector<T*>& list, T& collider, Lists... lists) {
+    LeaveList(list, collider);
+    auto* body = std::exchange(collider.body, nullptr);
+    const auto drop = [&](auto& held) {
+        if (auto it = std::find(held.begin(), held.end(), &collider); it != held.end()) held.erase(it);
+    };
+    if (body) (drop(body->*lists), ...);
+    return body;
 }
 
 /// Throws the argument error for a layer outside 0 to 31.

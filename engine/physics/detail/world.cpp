@@ -192,35 +192,23 @@ void PhysicsWorld::ReleaseBulletIfEmpty() {
 }
 
 void PhysicsWorld::Enter(ColliderData& collider) {
-    collider.live = true;
-    collider.id = collider.collider->GetInstanceID();
-    collider.layer = collider.LiveLayer();
+    EnterColliderList(_colliders, collider);
     collider.solid = collider.controller || !collider.collider->IsTrigger();
     collider.shapeDirty = true;
     collider.objectDirty = true;
-    _colliders.push_back(&collider);
     _attachDirty = _dirty = true;
 }
 
 void PhysicsWorld::Leave(ColliderData& collider) {
-    LeaveList(_colliders, collider);
     _contacts.Forget(&collider);
     RemoveObjectFromBullet(collider);
-    if (BodyData* body = collider.body) {
-        auto drop = [&](std::vector<ColliderData*>& list) {
-            auto it = std::find(list.begin(), list.end(), &collider);
-            if (it != list.end()) list.erase(it);
-        };
-        if (!collider.Standalone()) {
-            // The body's compound still names the shape until the body is rebuilt.
-            if (collider.shape) _retired.push_back(std::move(collider.shape));
-            collider.shapeDirty = true;
-        }
-        drop(body->solids);
-        drop(body->triggers);
-        body->dirty = true;
+    if (collider.body && !collider.Standalone()) {
+        // The body's compound still names the shape until the body is rebuilt.
+        if (collider.shape) _retired.push_back(std::move(collider.shape));
+        collider.shapeDirty = true;
     }
-    collider.body = nullptr;
+    if (BodyData* body = LeaveColliderList(_colliders, collider, &BodyData::solids, &BodyData::triggers))
+        body->dirty = true;
     collider.childIndex = -1;
     _attachDirty = _dirty = true;
     ReleaseBulletIfEmpty();

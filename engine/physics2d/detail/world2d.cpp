@@ -146,21 +146,15 @@ void Physics2DWorld::ReleaseWorldIfEmpty() {
 // Registry.
 
 void Physics2DWorld::Enter(Collider2DData& collider) {
-    collider.id = collider.collider->GetInstanceID();
-    collider.layer = collider.LiveLayer();
-    EnterList(_colliders, collider);
+    EnterColliderList(_colliders, collider);
+    collider.dirty = true;
     _attachDirty = _dirty = true;
 }
 
 void Physics2DWorld::Leave(Collider2DData& collider) {
-    LeaveList(_colliders, collider);
     _contacts.Forget(&collider);
     DestroyFixtures(collider);
-    if (Body2DData* body = collider.body) {
-        body->colliders.erase(std::find(body->colliders.begin(), body->colliders.end(), &collider));
-        _massDirty.push_back(body);
-    }
-    collider.body = nullptr;
+    if (Body2DData* body = LeaveColliderList(_colliders, collider, &Body2DData::colliders)) _massDirty.push_back(body);
     _attachDirty = _dirty = true;
     ReleaseWorldIfEmpty();
 }
