@@ -110,6 +110,37 @@ btScalar ShapeVolume(const btCollisionShape& shape) {
     return std::max(size.x() * size.y() * size.z(), btScalar(1e-9));
 }
 
+/// The volume-weighted centre of a body's solids in its object's axes (their frames set).
+Vector3 CenterOfSolids(const BodyData& data) {
+    btVector3 sum(0, 0, 0);
+    btScalar weight = 0;
+    for (const ColliderData* c : data.solids) {
+        const btScalar v = ShapeVolume(*c->shape);
+        sum += c->localInBody.getOrigin() * v;
+        weight += v;
+    }
+    return weight > 0 ? FromBt(sum / weight) : Vector3::Zero;
+}
+
+/// The shape of a body about its centre of mass: empty without solids, a lone solid's own when
+/// it sits there unturned, else a compound of the solids.
+btCollisionShape* AssembleShape(BodyData& data) {
+    const btTransform fromCom(btQuaternion::getIdentity(), -ToBt(data.centerOfMass));
+    if (data.solids.empty()) {
+        if (!data.empty) data.empty = std::make_unique<btEmptyShape>();
+        data.compound.reset();
+        return data.empty.get();
+    }
+    if (data.solids.size() == 1 && IsIdentity(fromCom * data.solids[0]->localInBody)) {
+        data.compound.reset();
+        return data.solids[0]->shape.get();
+    }
+    auto compound = std::make_unique<btCompoundShape>(data.solids.size() > 8, static_cast<int>(data.solids.size()));
+    for (ColliderData* c : data.solids) compound->addChildShape(fromCom * c->localInBody, c->shape.get());
+    data.compound = std::move(compound);
+    return data.compound.get();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -375,50 +406,17 @@ void PhysicsWorld::RebuildShape(ColliderData& collider) {
 
 void PhysicsWorld::RebuildBody(BodyData& data) {
     data.dirty = false;
-    Rigidbody& rb = *data.rigidbody;
-    Transform* transform = TransformOf(rb);
-    for (JointData* j : _joints) {
-        if (j->bodyA == &data || j->bodyB == &data) {
-            RemoveJointConstraint(*j);
-            j->dirty = true;
-        }
-    }
+    const Rigidbody& rb = *data.rigidbody;
+    ReleaseJoints(data);
     RemoveBodyFromBullet(data);
 
     Vector3 position;
     Quaternion rotation;
-    if (transform) ReadWorldPose(*transform, position, rotation);
-
+    if (const Transform* transform = TransformOf(rb)) ReadWorldPose(*transform, position, rotation);
     for (ColliderData* c : data.solids) c->localInBody = LocalInBody(*c);
-    if (rb._centerOfMassSet) {
-        data.centerOfMass = rb._centerOfMass;
-    } else {
-        btVector3 sum(0, 0, 0);
-        btScalar weight = 0;
-        for (ColliderData* c : data.solids) {
-            const btScalar v = ShapeVolume(*c->shape);
-            sum += c->localInBody.getOrigin() * v;
-            weight += v;
-        }
-        data.centerOfMass = weight > 0 ? FromBt(sum / weight) : Vector3::Zero;
-    }
+    data.centerOfMass = rb._centerOfMassSet ? rb._centerOfMass : CenterOfSolids(data);
 
-    const btTransform fromCom(btQuaternion::getIdentity(), -ToBt(data.centerOfMass));
-    btCollisionShape* shape = nullptr;
-    if (data.solids.empty()) {
-        if (!data.empty) data.empty = std::make_unique<btEmptyShape>();
-        shape = data.empty.get();
-        data.compound.reset();
-    } else if (data.solids.size() == 1 && IsIdentity(fromCom * data.solids[0]->localInBody)) {
-        shape = data.solids[0]->shape.get();
-        data.compound.reset();
-    } else {
-        auto compound = std::make_unique<btCompoundShape>(data.solids.size() > 8, static_cast<int>(data.solids.size()));
-        for (ColliderData* c : data.solids) compound->addChildShape(fromCom * c->localInBody, c->shape.get());
-        data.compound = std::move(compound);
-        shape = data.compound.get();
-    }
-
+    btCollisionShape* shape = AssembleShape(data);
     if (!data.body) {
         btRigidBody::btRigidBodyConstructionInfo info(rb._mass, nullptr, shape);
         data.body = std::make_unique<btRigidBody>(info);
@@ -426,15 +424,34 @@ void PhysicsWorld::RebuildBody(BodyData& data) {
     } else {
         data.body->setCollisionShape(shape);
     }
-    btRigidBody& body = *data.body;
-
-    btVector3 inertia(0, 0, 0);
-    if (data.solids.empty()) {
-        inertia.setValue(rb._mass / 6, rb._mass / 6, rb._mass / 6);
-    } else {
-        shape->calculateLocalInertia(rb._mass, inertia);
+    ApplyLimits(data);
+    ApplyKind(data, *shape, data.BulletPose(position, rotation));
+    ApplyContinuous(data, *shape);
+    if (data.pendingVelocity) {
+        data.body->setLinearVelocity(ToBt(data.velocity));
+        data.body->setAngularVelocity(ToBt(data.angularVelocity));
+        data.pendingVelocity = false;
     }
-    data.inertia = FromBt(inertia);
+    SyncSolids(data);
+
+    AddBodyToBullet(data);
+    data.lastPosition = position;
+    data.lastRotation = rotation;
+    for (ColliderData* c : data.triggers) c->objectDirty = true;
+}
+
+void PhysicsWorld::ReleaseJoints(BodyData& data) {
+    for (JointData* j : _joints) {
+        if (j->bodyA == &data || j->bodyB == &data) {
+            RemoveJointConstraint(*j);
+            j->dirty = true;
+        }
+    }
+}
+
+void PhysicsWorld::ApplyLimits(BodyData& data) {
+    const Rigidbody& rb = *data.rigidbody;
+    btRigidBody& body = *data.body;
     const RigidbodyConstraints k = rb._constraints;
     body.setLinearFactor(btVector3(HasFlag(k, RigidbodyConstraints::FreezePositionX) ? 0 : 1,
                                    HasFlag(k, RigidbodyConstraints::FreezePositionY) ? 0 : 1,
@@ -445,11 +462,22 @@ void PhysicsWorld::RebuildBody(BodyData& data) {
     body.setDamping(0, 0);
     const btScalar sleepSpeed = std::sqrt(2 * std::max(rb._sleepThreshold, 0.0f));
     body.setSleepingThresholds(sleepSpeed, sleepSpeed);
+}
+
+void PhysicsWorld::ApplyKind(BodyData& data, btCollisionShape& shape, const btTransform& pose) {
+    const Rigidbody& rb = *data.rigidbody;
+    btRigidBody& body = *data.body;
+    btVector3 inertia(0, 0, 0);
+    if (data.solids.empty()) {
+        inertia.setValue(rb._mass / 6, rb._mass / 6, rb._mass / 6);
+    } else {
+        shape.calculateLocalInertia(rb._mass, inertia);
+    }
+    data.inertia = FromBt(inertia);
 
     int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
                                              btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (!rb._detectCollisions) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    const btTransform pose = data.BulletPose(position, rotation);
     if (rb._isKinematic) {
         body.setMassProps(0, btVector3(0, 0, 0));
         body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -472,33 +500,30 @@ void PhysicsWorld::RebuildBody(BodyData& data) {
         body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(btVector3(0, 0, 0));
     }
-    if (rb._collisionDetectionMode != CollisionDetectionMode::Discrete && !data.solids.empty()) {
-        btVector3 min, max;
-        shape->getAabb(btTransform::getIdentity(), min, max);
-        const btVector3 half = (max - min) * btScalar(0.5);
-        const btScalar smallest = std::min({half.x(), half.y(), half.z()});
-        body.setCcdMotionThreshold(smallest * btScalar(0.5));
-        body.setCcdSweptSphereRadius(smallest * btScalar(0.4));
-    } else {
-        body.setCcdMotionThreshold(0);
-    }
-    if (data.pendingVelocity) {
-        body.setLinearVelocity(ToBt(data.velocity));
-        body.setAngularVelocity(ToBt(data.angularVelocity));
-        data.pendingVelocity = false;
-    }
+}
 
+void PhysicsWorld::ApplyContinuous(BodyData& data, const btCollisionShape& shape) {
+    btRigidBody& body = *data.body;
+    if (data.rigidbody->_collisionDetectionMode == CollisionDetectionMode::Discrete || data.solids.empty()) {
+        body.setCcdMotionThreshold(0);
+        return;
+    }
+    btVector3 min, max;
+    shape.getAabb(btTransform::getIdentity(), min, max);
+    const btVector3 half = (max - min) * btScalar(0.5);
+    const btScalar smallest = std::min({half.x(), half.y(), half.z()});
+    body.setCcdMotionThreshold(smallest * btScalar(0.5));
+    body.setCcdSweptSphereRadius(smallest * btScalar(0.4));
+}
+
+void PhysicsWorld::SyncSolids(BodyData& data) {
+    const Rigidbody& rb = *data.rigidbody;
     for (ColliderData* c : data.solids) c->dynamic = !rb._isKinematic;
     // The solids' common layer, -1 when they differ; the object's own without solids.
     data.layer = data.solids.empty() ? (rb.Owner() ? rb.Owner()->Layer() : 0) : data.solids[0]->layer;
     for (const ColliderData* c : data.solids)
         if (c->layer != data.layer) data.layer = -1;
     if (!data.solids.empty()) SyncMaterial(*data.solids[0]);
-
-    AddBodyToBullet(data);
-    data.lastPosition = position;
-    data.lastRotation = rotation;
-    for (ColliderData* c : data.triggers) c->objectDirty = true;
 }
 
 void PhysicsWorld::RebuildObject(ColliderData& collider) {

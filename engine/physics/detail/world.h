@@ -246,6 +246,16 @@ private:
     void ResolveAttachments();
     void RebuildShape(ColliderData& collider);
     void RebuildBody(BodyData& body);
+    /// Takes out the constraints of the joints on `body`, to be made again.
+    void ReleaseJoints(BodyData& body);
+    /// Frozen axes, damping and the sleep threshold.
+    void ApplyLimits(BodyData& body);
+    /// Inertia, kinematic or dynamic, collision response, pose and gravity.
+    void ApplyKind(BodyData& body, btCollisionShape& shape, const btTransform& pose);
+    /// Swept motion for the continuous modes.
+    void ApplyContinuous(BodyData& body, const btCollisionShape& shape);
+    /// What the solids take from their body: motion, common layer, material.
+    void SyncSolids(BodyData& body);
     void RebuildObject(ColliderData& collider);
     void RebuildJoint(JointData& joint);
     void RemoveJointConstraint(JointData& joint);
