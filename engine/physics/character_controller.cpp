@@ -129,6 +129,28 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
     btVector3 push{0, 0, 0};
 };
 
+/// What one Move asks for, and the rules it walks by.
+struct MoveRequest {
+    Vector3 origin;  // the capsule's centre, out of what it overlapped
+    float feet;      // the capsule's lowest point at the origin
+    float up;        // the motion's rise
+    float down;      // the motion's fall
+    Vector3 side;    // the motion's horizontal part
+    float stepOffset;
+    float walkableY;  // the least normal y of a walkable surface
+
+    bool Walkable(const Vector3& normal) const { return normal.y >= walkableY; }
+};
+
+/// Where one attempt at a move ended.
+struct MoveResult {
+    Vector3 position;
+    CollisionFlags flags = CollisionFlags::None;
+    bool retry = false;  // it took a step it may not: try again without one
+};
+
+Vector3 Horizontal(const Vector3& v) { return {v.x, 0.0f, v.z}; }
+
 /// One Move: the sweeps, the flags and the colliders hit, first hit of each kept.
 class Mover {
 public:
@@ -182,10 +204,83 @@ public:
         return callback.hasHit() && callback.m_hitNormalWorld.normalized().y() >= walkableY;
     }
 
+    /// One attempt from the request's origin, with or without a step up: up by the rise and
+    /// the step, sideways, then down by the fall and the step taken back. The hits are this
+    /// attempt's.
+    MoveResult Attempt(const MoveRequest& request, bool allowStep) {
+        _hits.clear();
+        MoveResult result;
+        result.position = request.origin;
+        const float stepUp = allowStep && request.side.SqrMagnitude() > 0 ? request.stepOffset : 0.0f;
+        const float risen = Rise(request, stepUp, result);
+        Slide(request, result);
+        Drop(request, std::max(0.0f, risen - request.up), allowStep, result);
+        return result;
+    }
+
     const std::vector<SweepHit>& Hits() const { return _hits; }
-    void ClearHits() { _hits.clear(); }
 
 private:
+    /// Up by the rise plus `stepUp`, stopped by ceilings; returns how far it rose.
+    float Rise(const MoveRequest& request, float stepUp, MoveResult& result) {
+        if (!(request.up + stepUp > 0)) return 0.0f;
+        const SweepHit hit = Sweep(result.position, Vector3::Up, request.up + stepUp);
+        if (hit.hit && request.up > 0 && hit.distance < request.up) result.flags |= CollisionFlags::Above;
+        result.position += Vector3::Up * hit.distance;
+        return hit.distance;
+    }
+
+    /// Sideways: slides along walls, walks up walkable slopes.
+    void Slide(const MoveRequest& request, MoveResult& result) {
+        Vector3 remaining = request.side;
+        for (int i = 0; i < kSlideIterations && remaining.SqrMagnitude() > 1e-12f; ++i) {
+            const float length = remaining.Magnitude();
+            const Vector3 dir = remaining / length;
+            const SweepHit hit = Sweep(result.position, dir, length);
+            result.position += dir * hit.distance;
+            if (!hit.hit) break;
+            remaining = dir * (length - hit.distance);
+            // A contact higher than a step above the feet is a wall, whatever its normal says.
+            if (request.Walkable(hit.normal) && hit.point.y - request.feet <= request.stepOffset) {
+                remaining -= hit.normal * Vector3::Dot(remaining, hit.normal);
+            } else {
+                result.flags |= CollisionFlags::Sides;
+                const Vector3 n = Horizontal(hit.normal).Normalized();
+                if (n.SqrMagnitude() == 0) break;
+                remaining -= n * Vector3::Dot(remaining, n);
+            }
+        }
+    }
+
+    /// Down by the fall plus `stepped`, the step taken back; asks for a retry when the step
+    /// may not be taken.
+    void Drop(const MoveRequest& request, float stepped, bool allowStep, MoveResult& result) {
+        const float drop = request.down + stepped;
+        if (!(drop > 0)) return;
+        const SweepHit hit = Sweep(result.position, Vector3::Down, drop);
+        result.position += Vector3::Down * hit.distance;
+        if (!hit.hit) return;
+        const bool onStep = hit.distance < stepped - 1e-4f;
+        // Landing higher than a step above the feet means the step was too tall.
+        if (onStep && allowStep && hit.point.y - request.feet > request.stepOffset) {
+            result.retry = true;
+            return;
+        }
+        if (hit.normal.y > 0 && (request.down > 0 || onStep)) result.flags |= CollisionFlags::Below;
+        const bool edge = onStep && WalkableBeyond(hit.point, request.side.Normalized(), request.walkableY);
+        if (request.Walkable(hit.normal) || edge) return;
+        // A step onto an unwalkable surface is not taken.
+        if (onStep && allowStep) {
+            result.retry = true;
+            return;
+        }
+        result.flags |= CollisionFlags::Sides;
+        Vector3 slide = Vector3::Down * (drop - hit.distance);
+        slide -= hit.normal * Vector3::Dot(slide, hit.normal);
+        const float length = slide.Magnitude();
+        if (length > 1e-6f) result.position += slide / length * Sweep(result.position, slide / length, length).distance;
+    }
+
     void Record(const SweepHit& hit) {
         for (const SweepHit& h : _hits)
             if (h.collider == hit.collider) return;
@@ -199,7 +294,26 @@ private:
     std::vector<SweepHit> _hits;
 };
 
-Vector3 Horizontal(const Vector3& v) { return {v.x, 0.0f, v.z}; }
+/// Sends OnControllerColliderHit to the behaviours of the controller's object for each collider
+/// hit that still takes part, until the controller goes.
+void ReportHits(CharacterController& controller, const std::vector<SweepHit>& hits, const Vector3& motion) {
+    const Ref<CharacterController> me(&controller);
+    for (const SweepHit& h : hits) {
+        if (!h.collider->live) continue;
+        ControllerColliderHit hit;
+        hit.controller = me;
+        hit.collider = Ref<Collider>(h.collider->collider);
+        hit.rigidbody = h.collider->body ? Ref<Rigidbody>(h.collider->body->rigidbody) : Ref<Rigidbody>();
+        hit.gameObject = h.collider->collider->GetGameObject();
+        hit.transform = h.collider->collider->GetTransform();
+        hit.point = h.point;
+        hit.normal = h.normal;
+        hit.moveDirection = motion.Normalized();
+        hit.moveLength = motion.Magnitude();
+        detail::Deliver(controller.Owner(), [&](Behaviour& b) { b.OnControllerColliderHit(hit); });
+        if (!me) break;
+    }
+}
 
 }  // namespace
 
@@ -284,116 +398,30 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     const Vector3 start = transform->Position();
     const Blockers blockers{self};
     Mover mover(world.Bullet(), blockers, radius, half, _skinWidth);
-    const float walkableY = std::cos(_slopeLimit * Mathf::Deg2Rad) - 1e-4f;
-    auto walkable = [&](const Vector3& n) { return n.y >= walkableY; };
+    Vector3 origin = start + offset;
+    if (_overlapRecovery) mover.Recover(origin);
+    const MoveRequest request{origin,
+                              origin.y - half - radius,
+                              std::max(motion.y, 0.0f),
+                              std::max(-motion.y, 0.0f),
+                              Horizontal(motion),
+                              _stepOffset,
+                              std::cos(_slopeLimit * Mathf::Deg2Rad) - 1e-4f};
+    MoveResult result = mover.Attempt(request, true);
+    if (result.retry) result = mover.Attempt(request, false);
 
-    Vector3 position = start + offset;
-    if (_overlapRecovery) mover.Recover(position);
-    const Vector3 origin = position;
-    const float feet = origin.y - half - radius;
-    const float up = std::max(motion.y, 0.0f);
-    const float down = std::max(-motion.y, 0.0f);
-    const Vector3 side = Horizontal(motion);
-    CollisionFlags flags = CollisionFlags::None;
-
-    for (bool allowStep : {true, false}) {
-        position = origin;
-        flags = CollisionFlags::None;
-        mover.ClearHits();
-        const float stepUp = allowStep && side.SqrMagnitude() > 0 ? _stepOffset : 0.0f;
-
-        // Up: the motion's rise plus the step height, stopped by ceilings.
-        float risen = 0.0f;
-        if (up + stepUp > 0) {
-            const SweepHit hit = mover.Sweep(position, Vector3::Up, up + stepUp);
-            risen = hit.distance;
-            if (hit.hit && up > 0 && risen < up) flags |= CollisionFlags::Above;
-            position += Vector3::Up * risen;
-        }
-        const float stepped = std::max(0.0f, risen - up);
-
-        // Sideways: slide along walls, walk up walkable slopes.
-        Vector3 remaining = side;
-        for (int i = 0; i < kSlideIterations && remaining.SqrMagnitude() > 1e-12f; ++i) {
-            const float length = remaining.Magnitude();
-            const Vector3 dir = remaining / length;
-            const SweepHit hit = mover.Sweep(position, dir, length);
-            position += dir * hit.distance;
-            if (!hit.hit) break;
-            remaining = dir * (length - hit.distance);
-            // A contact higher than a step above the feet is a wall, whatever its normal says.
-            if (walkable(hit.normal) && hit.point.y - feet <= _stepOffset) {
-                remaining -= hit.normal * Vector3::Dot(remaining, hit.normal);
-            } else {
-                flags |= CollisionFlags::Sides;
-                const Vector3 n = Horizontal(hit.normal).Normalized();
-                if (n.SqrMagnitude() == 0) break;
-                remaining -= n * Vector3::Dot(remaining, n);
-            }
-        }
-
-        // Down: the motion's fall plus the step taken back.
-        bool retry = false;
-        const float drop = down + stepped;
-        if (drop > 0) {
-            const SweepHit hit = mover.Sweep(position, Vector3::Down, drop);
-            position += Vector3::Down * hit.distance;
-            if (hit.hit) {
-                const bool onStep = hit.distance < stepped - 1e-4f;
-                // Landing higher than a step above the feet means the step was too tall.
-                if (onStep && allowStep && hit.point.y - feet > _stepOffset) {
-                    retry = true;
-                    continue;
-                }
-                if (hit.normal.y > 0 && (down > 0 || onStep)) flags |= CollisionFlags::Below;
-                const bool edge = onStep && mover.WalkableBeyond(hit.point, side.Normalized(), walkableY);
-                if (!walkable(hit.normal) && !edge) {
-                    // A step onto an unwalkable surface is not taken.
-                    if (onStep && allowStep) {
-                        retry = true;
-                    } else {
-                        flags |= CollisionFlags::Sides;
-                        Vector3 slide = Vector3::Down * (drop - hit.distance);
-                        slide -= hit.normal * Vector3::Dot(slide, hit.normal);
-                        const float length = slide.Magnitude();
-                        if (length > 1e-6f) position += slide / length * mover.Sweep(position, slide / length, length).distance;
-                    }
-                }
-            }
-        }
-        if (!retry) break;
-    }
-
-    const Vector3 end = position - offset;
+    const Vector3 end = result.position - offset;
     transform->SetPosition(end);
     const float dt = Time::DeltaTime();
     _velocity = dt > 0 ? (end - start) / dt : Vector3::Zero;
-    _flags = flags;
+    _flags = result.flags;
     if (self.objectInWorld && world.Bullet()) {
         self.object->setWorldTransform(self.WorldFrame());
         world.Bullet()->updateSingleAabb(self.object.get());
         detail::ReadWorldPose(*transform, self.lastPosition, self.lastRotation);
     }
-
-    // Copies: a behaviour may move this controller again.
-    const std::vector<SweepHit> hits = mover.Hits();
-    const Ref<CharacterController> me(this);
-    for (const SweepHit& h : hits) {
-        if (!h.collider->live) continue;
-        ControllerColliderHit hit;
-        hit.controller = me;
-        hit.collider = Ref<Collider>(h.collider->collider);
-        hit.rigidbody = h.collider->body ? Ref<Rigidbody>(h.collider->body->rigidbody) : Ref<Rigidbody>();
-        hit.gameObject = h.collider->collider->GetGameObject();
-        hit.transform = h.collider->collider->GetTransform();
-        hit.point = h.point;
-        hit.normal = h.normal;
-        hit.moveDirection = motion.Normalized();
-        hit.moveLength = motion.Magnitude();
-        detail::Deliver(Owner(), [&](Behaviour& b) { b.OnControllerColliderHit(hit); });
-        if (!me) break;
-    }
-    return flags;
+    ReportHits(*this, mover.Hits(), motion);
+    return result.flags;
 }
 
 bool CharacterController::SimpleMove(const Vector3& speed) {
