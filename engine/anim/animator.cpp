@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "engine/anim/detail/animator_model.h"
 #include "engine/core/log.h"
@@ -30,6 +31,17 @@ struct Animator::ParameterValue {
     bool b = false;
 };
 
+/// A Play or CrossFade asked for by code, applied at the layer's next update: the state, where
+/// it starts (kKeepTime as in Play) and how long the fade to it runs (0 or less: a switch).
+struct Animator::StateRequest {
+    int32_t state = -1;
+    float time = kKeepTime;
+    DurationUnit timeUnit = DurationUnit::Normalized;
+    float duration = 0.0f;
+    DurationUnit durationUnit = DurationUnit::Normalized;
+    float transitionTime = 0.0f;  // where the fade's progress starts
+};
+
 struct Animator::BehaviourSet {
     std::shared_ptr<const AnimModel> model;
     std::vector<std::vector<std::vector<std::shared_ptr<StateMachineBehaviour>>>>
@@ -39,26 +51,22 @@ struct Animator::BehaviourSet {
 
 namespace {
 
+/// How a transition runs: its length in seconds and what it reports of itself.
+struct TransitionRun {
+    float seconds = 0.0f;
+    DurationUnit unit = DurationUnit::Fixed;
+    float duration = 0.0f;  // in `unit`
+    bool anyState = false;
+    int32_t userNameHash = 0;
+};
+
 struct LayerRuntime {
     float weight = 1.0f;
     uint32_t pass = 0;  // counts the updates of this layer, nested ones included
-    // A requested Play or CrossFade, applied at the next update.
-    bool hasRequest = false;
-    bool requestCrossFade = false;
-    int32_t requestState = -1;
-    float requestTime = 0.0f;
-    bool requestTimeInSeconds = false;
-    float requestDuration = 0.0f;
-    bool requestDurationFixed = false;
-    float requestTransitionTime = 0.0f;
     // The running transition.
     bool inTransition = false;
     float progress = 0.0f;
-    float seconds = 0.0f;
-    DurationUnit unit = DurationUnit::Fixed;
-    float duration = 0.0f;
-    bool anyState = false;
-    int32_t userNameHash = 0;
+    TransitionRun run;
 };
 
 constexpr std::array<uint32_t, 256> MakeCrcTable() {
@@ -90,7 +98,17 @@ struct Animator::Runtime {
     std::vector<LayerRuntime> layers;
     std::vector<Slot> current;  // per layer
     std::vector<Slot> next;     // per layer, while a transition runs
+    std::vector<std::optional<StateRequest>> requests;  // per layer
     std::vector<ParameterValue> values;
+
+    /// Starts `run` on `layer` toward `entering`, its progress at `progress`.
+    void StartTransition(size_t layer, const Slot& entering, float progress, const TransitionRun& run) {
+        next[layer] = entering;
+        LayerRuntime& l = layers[layer];
+        l.inTransition = true;
+        l.progress = progress;
+        l.run = run;
+    }
 
     float Multiplier(const AnimModel::State& s) const {
         return s.speedParameter >= 0 ? values[static_cast<size_t>(s.speedParameter)].f : 1.0f;
@@ -248,6 +266,7 @@ void Animator::Bind() {
         l.weight = layer.defaultWeight;
         rt->current.push_back(Slot{layer.defaultState, 0.0f, false, 0});
         rt->next.emplace_back();
+        rt->requests.emplace_back();
     }
     for (const auto& p : model->parameters) {
         ParameterValue& v = rt->values.emplace_back();
@@ -431,33 +450,25 @@ bool Animator::FindTarget(int32_t stateHash, int32_t& layer, int32_t& state) con
     return false;
 }
 
-void Animator::Request(int32_t stateHash, int32_t layer, bool crossFade, float time,
-                       bool timeInSeconds, float duration, bool durationFixed,
-                       float transitionTime) {
+void Animator::Request(int32_t stateHash, int32_t layer, const StateRequest& request) {
     int32_t state = -1;
     if (!FindTarget(stateHash, layer, state)) return;
-    LayerRuntime& l = _runtime->layers[static_cast<size_t>(layer)];
-    l.hasRequest = true;
-    l.requestCrossFade = crossFade;
-    l.requestState = state;
-    l.requestTime = time;
-    l.requestTimeInSeconds = timeInSeconds;
-    l.requestDuration = duration;
-    l.requestDurationFixed = durationFixed;
-    l.requestTransitionTime = transitionTime;
+    std::optional<StateRequest>& slot = _runtime->requests[static_cast<size_t>(layer)];
+    slot = request;
+    slot->state = state;
 }
 
 void Animator::Play(std::string_view stateName, int32_t layer, float normalizedTime) {
     Play(StringToHash(stateName), layer, normalizedTime);
 }
 void Animator::Play(int32_t stateNameHash, int32_t layer, float normalizedTime) {
-    Request(stateNameHash, layer, false, normalizedTime, false, 0.0f, false, 0.0f);
+    Request(stateNameHash, layer, {.time = normalizedTime});
 }
 void Animator::PlayInFixedTime(std::string_view stateName, int32_t layer, float fixedTime) {
     PlayInFixedTime(StringToHash(stateName), layer, fixedTime);
 }
 void Animator::PlayInFixedTime(int32_t stateNameHash, int32_t layer, float fixedTime) {
-    Request(stateNameHash, layer, false, fixedTime, true, 0.0f, false, 0.0f);
+    Request(stateNameHash, layer, {.time = fixedTime, .timeUnit = DurationUnit::Fixed});
 }
 void Animator::CrossFade(std::string_view stateName, float normalizedTransitionDuration,
                          int32_t layer, float normalizedTimeOffset,
@@ -467,8 +478,10 @@ void Animator::CrossFade(std::string_view stateName, float normalizedTransitionD
 }
 void Animator::CrossFade(int32_t stateHashName, float normalizedTransitionDuration, int32_t layer,
                          float normalizedTimeOffset, float normalizedTransitionTime) {
-    Request(stateHashName, layer, true, normalizedTimeOffset, false, normalizedTransitionDuration,
-            false, normalizedTransitionTime);
+    Request(stateHashName, layer,
+            {.time = normalizedTimeOffset,
+             .duration = normalizedTransitionDuration,
+             .transitionTime = normalizedTransitionTime});
 }
 void Animator::CrossFadeInFixedTime(std::string_view stateName, float fixedTransitionDuration,
                                     int32_t layer, float fixedTimeOffset,
@@ -479,8 +492,12 @@ void Animator::CrossFadeInFixedTime(std::string_view stateName, float fixedTrans
 void Animator::CrossFadeInFixedTime(int32_t stateHashName, float fixedTransitionDuration,
                                     int32_t layer, float fixedTimeOffset,
                                     float normalizedTransitionTime) {
-    Request(stateHashName, layer, true, fixedTimeOffset, true, fixedTransitionDuration, true,
-            normalizedTransitionTime);
+    Request(stateHashName, layer,
+            {.time = fixedTimeOffset,
+             .timeUnit = DurationUnit::Fixed,
+             .duration = fixedTransitionDuration,
+             .durationUnit = DurationUnit::Fixed,
+             .transitionTime = normalizedTransitionTime});
 }
 
 // ---- queries
@@ -514,11 +531,11 @@ AnimatorTransitionInfo Animator::GetAnimatorTransitionInfo(int32_t layerIndex) c
     info._fullPathHash =
         StringToHash(layer.name + "." + from.name + " -> " + layer.name + "." + to.name);
     info._nameHash = StringToHash(from.name + " -> " + to.name);
-    info._userNameHash = l.userNameHash;
-    info._durationUnit = l.unit;
-    info._duration = l.duration;
+    info._userNameHash = l.run.userNameHash;
+    info._durationUnit = l.run.unit;
+    info._duration = l.run.duration;
     info._normalizedTime = l.progress;
-    info._anyState = l.anyState;
+    info._anyState = l.run.anyState;
     return info;
 }
 
@@ -569,7 +586,7 @@ Animator::Flow Animator::UpdateLayer(const std::shared_ptr<Runtime>& rt, size_t 
                          Callback::Enter)) != Flow::Go)
             return flow;
     }
-    if (rt->layers[li].hasRequest && (flow = ApplyRequest(rt, li, pass)) != Flow::Go) return flow;
+    if (rt->requests[li] && (flow = ApplyRequest(rt, li, pass)) != Flow::Go) return flow;
 
     // Time.
     LayerRuntime& l = rt->layers[li];
@@ -581,7 +598,7 @@ Animator::Flow Animator::UpdateLayer(const std::shared_ptr<Runtime>& rt, size_t 
         Slot& next = rt->next[li];
         const float nextBefore = next.normalizedTime;
         next.normalizedTime += dt * rt->Rate(li, next.state);
-        l.progress += dt / l.seconds;
+        l.progress += dt / l.run.seconds;
         if (l.progress >= 1.0f) {
             const Slot source = current;
             current = next;
@@ -619,21 +636,20 @@ Animator::Flow Animator::UpdateLayer(const std::shared_ptr<Runtime>& rt, size_t 
 Animator::Flow Animator::ApplyRequest(const std::shared_ptr<Runtime>& rt, size_t li,
                                       uint32_t pass) {
     LayerRuntime& l = rt->layers[li];
-    l.hasRequest = false;
-    const int32_t target = l.requestState;
+    const StateRequest request = *rt->requests[li];
+    rt->requests[li].reset();
+    const int32_t target = request.state;
     const AnimModel::State& state = rt->model->layers[li].states[static_cast<size_t>(target)];
     const int32_t playing = l.inTransition ? rt->next[li].state : rt->current[li].state;
-    float start = l.requestTime;
+    float start = request.time;
     if (std::isinf(start) && start < 0.0f) {
         if (target == playing) return Flow::Go;
         start = 0.0f;
-    } else if (l.requestTimeInSeconds) {
+    } else if (request.timeUnit == DurationUnit::Fixed) {
         start /= state.length > 0.0f ? state.length : 1.0f;
     }
-    const float seconds =
-        !l.requestCrossFade
-            ? 0.0f
-            : (l.requestDurationFixed ? l.requestDuration : l.requestDuration * state.length);
+    const bool fixed = request.durationUnit == DurationUnit::Fixed;
+    const float seconds = fixed ? request.duration : request.duration * state.length;
     const Slot entering{target, start, true, pass};
     Flow flow = Flow::Go;
 
@@ -662,14 +678,8 @@ Animator::Flow Animator::ApplyRequest(const std::shared_ptr<Runtime>& rt, size_t
         leaving = rt->current[li];
         rt->current[li] = rt->next[li];
     }
-    rt->next[li] = entering;
-    l.inTransition = true;
-    l.progress = std::clamp(l.requestTransitionTime, 0.0f, 1.0f);
-    l.seconds = seconds;
-    l.unit = l.requestDurationFixed ? DurationUnit::Fixed : DurationUnit::Normalized;
-    l.duration = l.requestDuration;
-    l.anyState = false;
-    l.userNameHash = 0;
+    rt->StartTransition(li, entering, std::clamp(request.transitionTime, 0.0f, 1.0f),
+                        {seconds, request.durationUnit, request.duration, false, 0});
     if (leaving.entered && (flow = Fire(rt, li, pass, leaving.state, InfoOf(*rt, li, leaving),
                                         Callback::Exit)) != Flow::Go)
         return flow;
@@ -716,7 +726,6 @@ Animator::Flow Animator::TakeTransition(const std::shared_ptr<Runtime>& rt, size
     const Slot entering{target(*taken), taken->offset, true, pass};
     const float seconds =
         taken->hasFixedDuration ? taken->duration : taken->duration * source.length;
-    LayerRuntime& l = rt->layers[li];
     Flow flow = Flow::Go;
     if (!(seconds > 0.0f)) {
         const Slot leaving = rt->current[li];
@@ -726,14 +735,9 @@ Animator::Flow Animator::TakeTransition(const std::shared_ptr<Runtime>& rt, size
             return flow;
         return Fire(rt, li, pass, entering.state, InfoOf(*rt, li, entering), Callback::Enter);
     }
-    rt->next[li] = entering;
-    l.inTransition = true;
-    l.progress = 0.0f;
-    l.seconds = seconds;
-    l.unit = taken->hasFixedDuration ? DurationUnit::Fixed : DurationUnit::Normalized;
-    l.duration = taken->duration;
-    l.anyState = anyState;
-    l.userNameHash = taken->userNameHash;
+    rt->StartTransition(li, entering, 0.0f,
+                        {seconds, taken->hasFixedDuration ? DurationUnit::Fixed : DurationUnit::Normalized,
+                         taken->duration, anyState, taken->userNameHash});
     return Fire(rt, li, pass, entering.state, InfoOf(*rt, li, entering), Callback::Enter);
 }
 

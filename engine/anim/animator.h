@@ -225,6 +225,7 @@ private:
     friend struct AnimatorSystem;
     struct Runtime;
     struct Slot;
+    struct StateRequest;
     struct BehaviourSet;
     struct ParameterValue;
     enum class Callback { Enter, Update, Exit };
@@ -234,8 +235,7 @@ private:
 
     void Bind();
     bool FindTarget(int32_t stateHash, int32_t& layer, int32_t& state) const;
-    void Request(int32_t stateHash, int32_t layer, bool crossFade, float time, bool timeInSeconds,
-                 float duration, bool durationFixed, float transitionTime);
+    void Request(int32_t stateHash, int32_t layer, const StateRequest& request);
     bool CheckLayer(int32_t layerIndex) const;
     AnimatorStateInfo InfoOf(const Runtime& rt, size_t layer, const Slot& slot) const;
     int32_t FindParameter(int32_t id, std::string_view name,
