@@ -263,6 +263,14 @@ TEST(Animator, CrossFadeRunsATransitionInNormalizedOrFixedTime) {
     f.animator->Update(0.0f);
     ASSERT_TRUE(f.animator->IsInTransition(0));
     EXPECT_TRUE(f.Next().IsName("Run"));
+    const auto asked = [&](engine::DurationUnit unit, float duration) {
+        const auto info = f.animator->GetAnimatorTransitionInfo(0);
+        EXPECT_EQ(info.GetDurationUnit(), unit);
+        EXPECT_FLOAT_EQ(info.Duration(), duration);
+        EXPECT_FALSE(info.AnyState());
+        EXPECT_EQ(info.UserNameHash(), 0);
+    };
+    asked(engine::DurationUnit::Normalized, 0.5f);
     f.world.Step(2);
     EXPECT_FLOAT_EQ(f.animator->GetAnimatorTransitionInfo(0).NormalizedTime(), 0.5f)
         << "half of Run's length is 0.25 s";
@@ -273,6 +281,7 @@ TEST(Animator, CrossFadeRunsATransitionInNormalizedOrFixedTime) {
     EXPECT_TRUE(f.Current().IsName("Run")) << "the cut transition's destination is the new source";
     EXPECT_TRUE(f.Next().IsName("Jump"));
     EXPECT_FLOAT_EQ(f.Next().NormalizedTime(), 0.25f);
+    asked(engine::DurationUnit::Fixed, 0.5f);
     f.world.Step(7);
     EXPECT_TRUE(f.animator->IsInTransition(0));
     f.world.Step();
