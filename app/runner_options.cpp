@@ -8,7 +8,7 @@
 namespace {
 
 /// The whole of `text` as a float; false when it is not one.
-bool TryParseFloat(const std::string& text, float& value) {
+[[nodiscard]] bool TryParseFloat(const std::string& text, float& value) {
     size_t used = 0;
     try {
         value = std::stof(text, &used);
@@ -19,7 +19,7 @@ bool TryParseFloat(const std::string& text, float& value) {
 }
 
 /// The whole of `text` as a whole number; false when it is not one.
-bool TryParseLong(const std::string& text, long& value) {
+[[nodiscard]] bool TryParseLong(const std::string& text, long& value) {
     size_t used = 0;
     try {
         value = std::stol(text, &used);

@@ -64,7 +64,8 @@ void BM_LoadAndStartLevel(benchmark::State& state) {
         const std::size_t before = alloc_counter::AllocationCount();
         engine::Ref<LevelPlayer> player =
             engine::GameObject::Create("player")->AddComponent<LevelPlayer>();
-        player->LoadLevel(level, nullptr, true, nullptr);
+        if (!player->LoadLevel(level, nullptr, true, nullptr))
+            state.SkipWithError("the load was refused");
         world.Step();
         if (player->AllComponents().Count() != records)
             state.SkipWithError("the level did not start");

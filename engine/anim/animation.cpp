@@ -274,7 +274,8 @@ bool Animation::IsPlaying(const std::string& name) const {
 
 void Animation::EngineEnable() {
     Behaviour::EngineEnable();
-    if (_playAutomatically && _clip) Play();
+    // Play logs a default clip that has no state of its name and plays nothing then.
+    if (_playAutomatically && _clip) (void)Play();
 }
 
 engine::WrapMode Animation::EffectiveWrapMode(const AnimationState& state) const {

@@ -123,11 +123,11 @@ public:
     const std::vector<std::shared_ptr<AnimationState>>& States() const { return _states; }
 
     /// Plays the default clip's state; false when there is none.
-    bool Play(PlayMode mode = PlayMode::StopSameLayer);
+    [[nodiscard]] bool Play(PlayMode mode = PlayMode::StopSameLayer);
     /// Plays state `name` at full weight at once, from where it is (a playing state does not
     /// rewind), and stops the others as `mode` says. False, with a logged error, when there is
     /// no such state.
-    bool Play(const std::string& name, PlayMode mode = PlayMode::StopSameLayer);
+    [[nodiscard]] bool Play(const std::string& name, PlayMode mode = PlayMode::StopSameLayer);
     /// Fades state `name` in to weight 1 over `fadeLength` seconds while the others (as `mode`
     /// says) fade out and stop once at 0. A fade of 0 or less is Play.
     void CrossFade(const std::string& name, float fadeLength = 0.3f,

@@ -234,7 +234,7 @@ private:
     enum class Flow { Go, LayerDone, Stop };
 
     void Bind();
-    bool FindTarget(int32_t stateHash, int32_t& layer, int32_t& state) const;
+    [[nodiscard]] bool FindTarget(int32_t stateHash, int32_t& layer, int32_t& state) const;
     void Request(int32_t stateHash, int32_t layer, const StateRequest& request);
     bool CheckLayer(int32_t layerIndex) const;
     AnimatorStateInfo InfoOf(const Runtime& rt, size_t layer, const Slot& slot) const;

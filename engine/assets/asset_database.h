@@ -51,7 +51,7 @@ public:
     /// Whether a content file exists under `key` (false for a refused key).
     static bool Exists(const std::string& key);
     /// The key of a loaded asset, or of any object or component of a template's prototype.
-    static bool TryGetKey(const Ref<Object>& asset, std::string& key);
+    [[nodiscard]] static bool TryGetKey(const Ref<Object>& asset, std::string& key);
 
     /// The assets of `keys`, in order, for the engine-object table of stored data (an empty
     /// key gives none); the errors of Load.

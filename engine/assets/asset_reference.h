@@ -39,7 +39,7 @@ public:
                                                              const Ref<Transform>& parent = {});
     /// Destroys an instance made by InstantiateAsync and releases its operation; false (and
     /// nothing done) for any other object.
-    static bool ReleaseInstance(const Ref<GameObject>& instance);
+    [[nodiscard]] static bool ReleaseInstance(const Ref<GameObject>& instance);
 
 private:
     static std::shared_ptr<detail::AssetOperation> StartLoad(const std::string& key,
@@ -81,7 +81,7 @@ public:
     /// Releases the held load; nothing when none is held.
     void ReleaseAsset();
     /// Destroys an instance made through this reference (see AssetLoader::ReleaseInstance).
-    static bool ReleaseInstance(const Ref<GameObject>& instance) {
+    [[nodiscard]] static bool ReleaseInstance(const Ref<GameObject>& instance) {
         return AssetLoader::ReleaseInstance(instance);
     }
 

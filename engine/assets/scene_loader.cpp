@@ -69,7 +69,8 @@ Scene& Activate(const Target& target, const Ref<SceneAsset>& asset, LoadSceneMod
             if (s != persistent) SceneManager::UnloadScene(*s);
     }
     Scene& scene = SceneManager::CreateScene(target.name, target.buildIndex);
-    if (mode == LoadSceneMode::Single) SceneManager::SetActiveScene(scene);
+    // A scene just made is loaded and is not the persistent one: it is never refused.
+    if (mode == LoadSceneMode::Single) (void)SceneManager::SetActiveScene(scene);
     for (const auto& copy : copies)
         if (copy) detail::PlaceClone(copy, {}, &scene);
     SceneManager::SceneLoaded().Invoke(&scene, mode);

@@ -45,12 +45,12 @@ public:
 
     /// Sets an exposed parameter to `value` as given; false (nothing changes) when `name` is not
     /// exposed.
-    bool SetFloat(const std::string& name, float value);
+    [[nodiscard]] bool SetFloat(const std::string& name, float value);
     /// Writes the parameter's value (the set one, else its default) to `value`; false when
     /// `name` is not exposed.
-    bool GetFloat(const std::string& name, float& value) const;
+    [[nodiscard]] bool GetFloat(const std::string& name, float& value) const;
     /// Returns the parameter to its default; false when `name` is not exposed.
-    bool ClearFloat(const std::string& name);
+    [[nodiscard]] bool ClearFloat(const std::string& name);
 
     /// Reads {"name", "groups": ["Master", "Master/Music"...], "exposedParameters":
     /// [{"name", "default"}...]}. Bad input raises FormatException naming the place; nothing

@@ -130,7 +130,7 @@ public:
 
     /// Unboxes into `out` when the value is a T; leaves `out` alone otherwise.
     template <class T>
-    bool TryGet(T& out) const {
+    [[nodiscard]] bool TryGet(T& out) const {
         if (!_ops) return false;
         if (_ops->type() == typeid(T)) {
             out = *static_cast<const T*>(Storage());

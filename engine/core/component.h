@@ -26,7 +26,7 @@ public:
     template <class T>
     Ref<T> GetComponent() const;
     template <class T>
-    bool TryGetComponent(Ref<T>& component) const;
+    [[nodiscard]] bool TryGetComponent(Ref<T>& component) const;
     template <class T>
     std::vector<Ref<T>> GetComponents() const;
     template <class T>

@@ -39,7 +39,7 @@ public:
         Insert(key, std::move(value));
     }
     /// Adds the key when absent; false (and nothing changes) when present.
-    bool TryAdd(const K& key, V value) {
+    [[nodiscard]] bool TryAdd(const K& key, V value) {
         if (Find(key) >= 0) return false;
         Insert(key, std::move(value));
         return true;
@@ -59,7 +59,7 @@ public:
     V& At(const K& key) {
         return const_cast<V&>(static_cast<const Dictionary*>(this)->At(key));
     }
-    bool TryGetValue(const K& key, V& value) const {
+    [[nodiscard]] bool TryGetValue(const K& key, V& value) const {
         const int32_t i = Find(key);
         if (i < 0) {
             value = V{};
@@ -69,7 +69,7 @@ public:
         return true;
     }
     /// Pointer to the value under `key`, or null.
-    V* TryFind(const K& key) {
+    [[nodiscard]] V* TryFind(const K& key) {
         const int32_t i = Find(key);
         return i < 0 ? nullptr : &_slots[static_cast<size_t>(i)].entry.value;
     }

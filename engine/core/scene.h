@@ -44,7 +44,9 @@ class SceneManager {
 public:
     /// The scene new objects go to; a scene named "Main" is made on first use.
     static Scene& GetActiveScene();
-    static bool SetActiveScene(Scene& scene);
+    /// Makes `scene` the active one; false (and nothing changes) for a scene that is not loaded
+    /// or the persistent scene.
+    [[nodiscard]] static bool SetActiveScene(Scene& scene);
     /// A new empty loaded scene (does not become active by itself).
     static Scene& CreateScene(const std::string& name, int32_t buildIndex = -1);
     /// Destroys the scene's objects and forgets it; the persistent scene cannot be unloaded.

@@ -199,7 +199,7 @@ public:
         return {_points.Data(), static_cast<size_t>(_points.LengthOrZero())};
     }
     /// False (and nothing changes) for fewer than two points.
-    bool SetPoints(std::vector<Vector2> points);
+    [[nodiscard]] bool SetPoints(std::vector<Vector2> points);
     int32_t PointCount() const { return _points.LengthOrZero(); }
     int32_t EdgeCount() const { return PointCount() - 1; }
     float EdgeRadius() const { return _edgeRadius; }

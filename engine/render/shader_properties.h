@@ -48,8 +48,7 @@ private:
     template <class T>
     static T Read(const Dictionary<std::string, T>& map, const std::string& name) {
         T value{};
-        map.TryGetValue(name, value);
-        return value;
+        return map.TryGetValue(name, value) ? value : T{};
     }
 
     Dictionary<std::string, float> _floats;

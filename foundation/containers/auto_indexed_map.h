@@ -83,7 +83,7 @@ public:
     bool ContainsKey(int32_t key) const {
         return key >= 0 && key < _elements.Count() && _existences[key];
     }
-    bool TryGetElement(int32_t key, T& element) const {
+    [[nodiscard]] bool TryGetElement(int32_t key, T& element) const {
         if (!ContainsKey(key)) {
             element = T{};
             return false;

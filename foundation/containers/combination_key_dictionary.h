@@ -61,7 +61,7 @@ public:
         /// True and the stored value when an equal combination is stored, else false and a
         /// default value. With `disposeKey` the set is handed back first (the look-up still
         /// reads it).
-        bool TryGet(TValue& value, bool disposeKey) {
+        [[nodiscard]] bool TryGet(TValue& value, bool disposeKey) {
             Keys();
             const std::shared_ptr<KeySet> keys = _keys;
             if (disposeKey) Dispose();

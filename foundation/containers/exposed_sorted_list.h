@@ -39,7 +39,7 @@ public:
     const T& operator[](int32_t key) const { return array[GetIndex(key)].value; }
 
     /// True and the value under `key`; false and a default value when the key is missing.
-    bool TryGetValue(int32_t key, T& t) const {
+    [[nodiscard]] bool TryGetValue(int32_t key, T& t) const {
         const int32_t index = GetIndex(key);
         if (index < 0) {
             t = T{};

@@ -221,8 +221,8 @@ private:
     bool MoveBezierBackwardBySmallAmount(float amount);
     /// Marks a new cursor started; true when this move was that first one.
     bool Start();
-    bool TryIncrementIndex();
-    bool TryDecrementIndex();
+    [[nodiscard]] bool TryIncrementIndex();
+    [[nodiscard]] bool TryDecrementIndex();
     float CurrentSegmentLength() const;
     int32_t LastSegment() const;
 

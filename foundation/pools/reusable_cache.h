@@ -31,7 +31,7 @@ public:
         /// The list of `reference`, made on first use.
         Items& Get(const engine::Ref<AReusableItem>& reference);
         /// The list of `reference`, or null when the template is not known.
-        Items* TryGet(const engine::Ref<AReusableItem>& reference);
+        [[nodiscard]] Items* TryGet(const engine::Ref<AReusableItem>& reference);
 
     private:
         std::unordered_map<int32_t, std::unique_ptr<Items>> _lists;

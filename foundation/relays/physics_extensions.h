@@ -17,7 +17,7 @@ public:
                                      const engine::Vector3& angularVelocityInRadians);
     /// The angular velocity that turns `rotation` into `targetRotation` in `deltaTime`; false
     /// when the first-order estimate disagrees with the true angle (set the rotation directly).
-    static bool TryCalculateRequiredAngularVelocity(const engine::Quaternion& rotation,
+    [[nodiscard]] static bool TryCalculateRequiredAngularVelocity(const engine::Quaternion& rotation,
                                                     const engine::Quaternion& targetRotation, float deltaTime,
                                                     engine::Vector3& velocity);
     /// The centre of a box, capsule or sphere collider in its own space; zero for any other

@@ -70,7 +70,7 @@ public:
 
 private:
     bool ReadFile();
-    bool TryRead(const std::filesystem::path& file, engine::Any& out);
+    [[nodiscard]] bool TryRead(const std::filesystem::path& file, engine::Any& out);
     void RestoreBackup();
 
     const engine::Type* _dataType;

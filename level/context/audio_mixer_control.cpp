@@ -61,17 +61,18 @@ float AudioMixerControl::Cached(const std::string& name) const {
 
 void AudioMixerControl::SetMixerValue(const std::string& name, float dB) {
     _cachedValues[name] = dB;
+    // A mixer that does not expose the name refuses it and keeps its values.
     for (const auto& mixer : mixers)
-        if (mixer) mixer->SetFloat(name, dB);
+        if (mixer) (void)mixer->SetFloat(name, dB);
     for (const auto& reference : addressableMixers)
         if (reference.IsDone())
-            if (const auto mixer = reference.LoadedAsset()) mixer->SetFloat(name, dB);
+            if (const auto mixer = reference.LoadedAsset()) (void)mixer->SetFloat(name, dB);
 }
 
 void AudioMixerControl::MixerLoaded(engine::AsyncOperationHandle<engine::AudioMixer> handle) {
     const engine::Ref<engine::AudioMixer> mixer = handle.Result();
     if (!mixer) return;
-    for (const auto& [name, dB] : _cachedValues) mixer->SetFloat(name, dB);
+    for (const auto& [name, dB] : _cachedValues) (void)mixer->SetFloat(name, dB);
     _isLoaded = true;
 }
 

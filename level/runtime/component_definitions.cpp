@@ -13,7 +13,7 @@ engine::Ref<ComponentDefinition<>> ComponentDefinitions::Get(const engine::Type&
         !type.IsSubclassOf(engine::TypeOf<ComponentDefinition<>>()) || !type.CanCreate())
         throw engine::ArgumentException("'" + type.Name() + "' is not a component definition.");
     engine::Ref<engine::Object> object;
-    type.CreateInstance().TryGet(object);
+    (void)type.CreateInstance().TryGet(object);  // a creatable engine-object type makes one
     definition = object.As<ComponentDefinition<>>();
     definition->SetName(type.Name());
     return definition;

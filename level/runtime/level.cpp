@@ -25,7 +25,8 @@ void Level::LoadReferences(const std::shared_ptr<AsyncOperationGroup>& operation
 engine::Ref<LevelPlayer> Level::PlayLevel() {
     const engine::Ref<engine::GameObject> object = engine::GameObject::Create(Name());
     engine::Ref<engine::Object> made;
-    PlayerType().CreateInstance().TryGet(made);
+    // What is not an engine object leaves `made` none, refused below.
+    (void)PlayerType().CreateInstance().TryGet(made);
     const engine::Ref<LevelPlayer> player = made.As<LevelPlayer>();
     if (!player) {
         engine::Object::DestroyImmediate(made);
@@ -33,6 +34,7 @@ engine::Ref<LevelPlayer> Level::PlayLevel() {
                                                 "' is not a level player type.");
     }
     object->AttachComponent(player);
-    player->LoadLevel(engine::Ref<Level>(this), nullptr, true, nullptr);
+    // A player that never loaded is not refused.
+    (void)player->LoadLevel(engine::Ref<Level>(this), nullptr, true, nullptr);
     return player;
 }

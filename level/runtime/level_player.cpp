@@ -59,7 +59,8 @@ void LevelPlayer::Awake() {
         const auto contexts = engine::Object::FindObjectsOfType<BaseGameContext<>>();
         if (!contexts.empty()) _gameContext = contexts.front();
     }
-    LoadLevel(level, nullptr, true, nullptr);
+    // Refused when the player was loaded before it woke.
+    (void)LoadLevel(level, nullptr, true, nullptr);
 }
 
 bool LevelPlayer::LoadLevel(const engine::Ref<Level>& level, const std::shared_ptr<Args>& args,

@@ -73,7 +73,7 @@ public:
     /// `args` in them, and starts loading (see LoadingModule::StartLoading); with `startGame`
     /// the game starts after `onLoad` ran. False, and nothing changes, when this player has
     /// loaded before: a player plays one level once.
-    bool LoadLevel(const engine::Ref<Level>& level, const std::shared_ptr<Args>& args,
+    [[nodiscard]] bool LoadLevel(const engine::Ref<Level>& level, const std::shared_ptr<Args>& args,
                    bool startGame, OnLoad onLoad);
     const LoadingModule& Loading() const { return *_loadingModule; }
 
@@ -100,11 +100,11 @@ public:
     void SetExtra(const engine::Any& key, engine::Any extra);
     /// True when `key` is present, with `t` the value when it is a T, else T's default.
     template <class T>
-    bool TryGetExtra(const engine::Any& key, T& t) const {
+    [[nodiscard]] bool TryGetExtra(const engine::Any& key, T& t) const {
         t = T{};
         const engine::Any* value = FindExtra(key);
         if (!value) return false;
-        value->TryGet(t);
+        (void)value->TryGet(t);  // a value that is not a T leaves T's default
         return true;
     }
     /// Removes `key`; answers its former value when it is a T, else T's default.
@@ -112,12 +112,13 @@ public:
     T RemoveExtra(const engine::Any& key) {
         T t{};
         engine::Any value;
-        if (TakeExtra(key, value)) value.TryGet(t);
+        // A value that is not a T leaves T's default.
+        if (TakeExtra(key, value)) (void)value.TryGet(t);
         return t;
     }
     /// The first value, in the registry's order, that is a T.
     template <class T>
-    bool TryGetExtraByType(T& t) const {
+    [[nodiscard]] bool TryGetExtraByType(T& t) const {
         t = T{};
         if (!_extras) return false;
         for (const auto& entry : *_extras)
@@ -181,7 +182,7 @@ private:
     void InitComponents();
     engine::Ref<engine::Transform> MakeChildNode(const std::string& name);
     const engine::Any* FindExtra(const engine::Any& key) const;
-    bool TakeExtra(const engine::Any& key, engine::Any& value);
+    [[nodiscard]] bool TakeExtra(const engine::Any& key, engine::Any& value);
     void ReleaseComponents();
 
     // The pieces whose components are being loaded, outermost first.
@@ -216,7 +217,7 @@ public:
     /// success, none otherwise) in the player's frame tick after the group completed. A
     /// record that cannot be read fails the load (the error is logged). False when this
     /// module has loaded before.
-    bool StartLoading(const engine::Ref<Level>& level, LevelPlayer& player, OnLoad onLoad);
+    [[nodiscard]] bool StartLoading(const engine::Ref<Level>& level, LevelPlayer& player, OnLoad onLoad);
     /// Starts the game of `player` when the load succeeded.
     void StartLevel(engine::Ref<LevelPlayer> player);
     /// Whether no load was ever started.

@@ -104,15 +104,15 @@ public:
     virtual int32_t WorldCount() const = 0;
     virtual int32_t GetLevelCount(int32_t world) const = 0;
     /// Moves `id` to the next playable level; false (and `id` unchanged) when there is none.
-    virtual bool TryIncreaseLevel(ID& id) const = 0;
+    [[nodiscard]] virtual bool TryIncreaseLevel(ID& id) const = 0;
     /// Moves `id` to the previous playable level; false (and `id` unchanged) when there is none.
-    virtual bool TryDecreaseLevel(ID& id) const = 0;
+    [[nodiscard]] virtual bool TryDecreaseLevel(ID& id) const = 0;
     /// The levels that must be completed before `target`.
     virtual IdEnumerator GetDependencies(ID target) const = 0;
     /// The playable level at or after `id`.
     virtual ID ToNearestLevelId(ID id) const = 0;
     /// True with the level's LinearId when `id` is in the catalogue; false with -1 otherwise.
-    virtual bool TryGetLinearIndex(ID id, int32_t& index) const = 0;
+    [[nodiscard]] virtual bool TryGetLinearIndex(ID id, int32_t& index) const = 0;
     /// The level reference of `id`.
     virtual const AddressableLevel& operator[](ID id) const = 0;
 
@@ -170,15 +170,15 @@ public:
     int32_t WorldCount() const override;
     /// The last level of `world` + 1; 0 for a world without entries.
     int32_t GetLevelCount(int32_t world) const override;
-    bool TryIncreaseLevel(ID& id) const override;
-    bool TryDecreaseLevel(ID& id) const override;
+    [[nodiscard]] bool TryIncreaseLevel(ID& id) const override;
+    [[nodiscard]] bool TryDecreaseLevel(ID& id) const override;
     /// At most one identifier: the nearest playable level before `target`; nothing when
     /// `target` is not in the catalogue or is the first playable level. It cannot be reset.
     IdEnumerator GetDependencies(ID target) const override;
     /// The first playable level at or after `id`; past the last playable level, the last one;
     /// `id` itself when the catalogue has no playable level.
     ID ToNearestLevelId(ID id) const override;
-    bool TryGetLinearIndex(ID id, int32_t& index) const override;
+    [[nodiscard]] bool TryGetLinearIndex(ID id, int32_t& index) const override;
     LevelEnumerator GetAllLevels() const;
 
     /// Adopts the stored block as the sorted entries and numbers the valid ones (after the

@@ -45,7 +45,8 @@ bool MenuManager::PushMenu(const engine::Ref<BaseMenu>& menu, TransitionEnd onTr
     _menuStack.push_back(menu);
     _transitionEnd = std::move(onTransitionEnd);
     if (animation) {
-        menu->SetEnabledWithAnimation(true, Callback(&MenuManager::PushEnd));
+        // A refusal answers PushEnd at once.
+        (void)menu->SetEnabledWithAnimation(true, Callback(&MenuManager::PushEnd));
     } else {
         menu->SetEnabled(true);
         FireTransitionEnd();
@@ -94,7 +95,8 @@ void MenuManager::CloseTop(bool animation) {
     if (!top) {
         EndPop(false, {});
     } else if (animation) {
-        top->SetEnabledWithAnimation(false, Callback(&MenuManager::EndPop));
+        // A refusal answers EndPop at once.
+        (void)top->SetEnabledWithAnimation(false, Callback(&MenuManager::EndPop));
     } else {
         top->SetEnabled(false);
         EndPop(true, {});

@@ -64,13 +64,13 @@ TEST(Animation, CrossFadeMovesTheWeightsOverTheFadeAndStopsTheOthersAtZero) {
     EXPECT_FLOAT_EQ(run->Time(), 0.25f);
     EXPECT_TRUE(f.animation->IsPlaying());
 
-    f.animation->Play("run");
+    ASSERT_TRUE(f.animation->Play("run"));
     EXPECT_FLOAT_EQ(run->Time(), 0.25f) << "playing a playing state does not rewind it";
 }
 
 TEST(Animation, WrapModesDecideWhetherAStateEndsOrGoesOn) {
     Fixture f;
-    f.animation->Play("wave");
+    ASSERT_TRUE(f.animation->Play("wave"));
     auto wave = (*f.animation)["wave"];
     f.world.Step(7);
     EXPECT_TRUE(f.animation->IsPlaying("wave"));
@@ -80,7 +80,7 @@ TEST(Animation, WrapModesDecideWhetherAStateEndsOrGoesOn) {
     EXPECT_FLOAT_EQ(wave->Time(), 0.0f);
 
     f.animation->SetWrapMode(WrapMode::ClampForever);
-    f.animation->Play("wave");
+    ASSERT_TRUE(f.animation->Play("wave"));
     f.world.Step(12);
     EXPECT_TRUE(f.animation->IsPlaying("wave")) << "the component's mode fills in for Default";
     EXPECT_FLOAT_EQ(wave->Time(), 0.75f);
@@ -89,7 +89,7 @@ TEST(Animation, WrapModesDecideWhetherAStateEndsOrGoesOn) {
     f.world.Step();
     EXPECT_FALSE(wave->Enabled()) << "the state's own mode comes first";
 
-    f.animation->Play("wave");
+    ASSERT_TRUE(f.animation->Play("wave"));
     wave->SetSpeed(0.0f);
     wave->SetTime(0.5f);
     f.world.Step(4);
@@ -98,7 +98,7 @@ TEST(Animation, WrapModesDecideWhetherAStateEndsOrGoesOn) {
 
 TEST(Animation, QueuedStatesWaitForTheOthersThenGoAway) {
     Fixture f;
-    f.animation->Play("wave");
+    ASSERT_TRUE(f.animation->Play("wave"));
     auto queued = f.animation->PlayQueued("walk");
     ASSERT_NE(queued, nullptr);
     EXPECT_EQ(queued->Name(), "walk - Queued Clone");
@@ -124,7 +124,7 @@ TEST(Animation, QueuedStatesWaitForTheOthersThenGoAway) {
 TEST(Animation, StopDropsTheQueueAndBadClipsAreRefused) {
     engine::LogCapture log;
     Fixture f;
-    f.animation->Play("walk");
+    ASSERT_TRUE(f.animation->Play("walk"));
     f.animation->PlayQueued("wave");
     f.animation->Stop();
     f.world.Step(40);

@@ -93,11 +93,11 @@ TEST(CombinationKeyDictionary, AStoredCombinationIsRefusedTwiceAndABuilderIsUsed
     auto disposed = KeyOf(dic, {4});
     disposed.Dispose();
     auto looked = KeyOf(dic, {5});
-    looked.TryGet(value, true);
+    (void)looked.TryGet(value, true);  // hands its set back
     for (auto* used : {&stored, &disposed, &looked}) {
         EXPECT_THROW(used->AddKey(1), engine::ObjectDisposedException);
         EXPECT_THROW(used->Dispose(), engine::ObjectDisposedException);
-        EXPECT_THROW(used->TryGet(value, false), engine::ObjectDisposedException);
+        EXPECT_THROW((void)used->TryGet(value, false), engine::ObjectDisposedException);
         EXPECT_THROW(used->Add(1), engine::ObjectDisposedException);
     }
     EXPECT_EQ(*StoredSets(dic).at(1), (Dictionary::KeySet{3})) << "the stored set is untouched";

@@ -27,7 +27,7 @@ TEST(AnimationExtensions, CrossFadeStateDrivesTheStatesTimeFromATimedAction) {
     auto animation = GameObject::Create()->AddComponent<engine::Animation>();
     animation->AddClip(Legacy("idle", 1.0f, engine::WrapMode::Loop), "idle");
     animation->AddClip(Legacy("open", 2.0f, engine::WrapMode::Once), "open");
-    animation->Play("idle");
+    ASSERT_TRUE(animation->Play("idle"));
     ActionManager actions;
 
     ActionManager::Action action =

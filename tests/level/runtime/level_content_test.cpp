@@ -26,7 +26,7 @@ TEST_F(LevelContent, AnAuthoredLevelPlaysThroughItsStoredRecords) {
               engine::AssetDatabase::Load<engine::Transform>("templates/crate"));
 
     const engine::Ref<LevelPlayer> player = NewPlayer({0, 0, 1});
-    player->LoadLevel(level, nullptr, true, nullptr);
+    ASSERT_TRUE(player->LoadLevel(level, nullptr, true, nullptr));
     world.Step();
     ASSERT_TRUE(player->IsLevelStarted());
 

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/assets/asset_database.h"
 #include "engine/core/game_object.h"
 #include "engine/core/test_world.h"
@@ -228,7 +230,7 @@ public:
     }
     /// Loads `level` on `player` and runs the frame in which it starts.
     void Play(const engine::Ref<LevelPlayer>& player, const engine::Ref<Level>& level) {
-        player->LoadLevel(level, nullptr, true, nullptr);
+        ASSERT_TRUE(player->LoadLevel(level, nullptr, true, nullptr));
         world.Step();
     }
     static std::vector<std::string> StartedLabels() {

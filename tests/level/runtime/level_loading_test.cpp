@@ -81,7 +81,7 @@ TEST_F(LevelLoading, TheLevelStartsInTheFrameTickAfterItsLoadsCompleted) {
 
     // Without startGame the level loads and waits for StartGame.
     const engine::Ref<LevelPlayer> waiting = NewPlayer();
-    waiting->LoadLevel(ProbeLevel("waits"), nullptr, false, nullptr);
+    ASSERT_TRUE(waiting->LoadLevel(ProbeLevel("waits"), nullptr, false, nullptr));
     world.Step(3);
     EXPECT_FALSE(waiting->IsLevelStarted());
     EXPECT_EQ(waiting->RootComponents->Count(), 1);
@@ -129,17 +129,17 @@ TEST_F(LevelLoading, ARefusedSecondLoadChangesNothingOfTheRunningLevel) {
 
 TEST_F(LevelLoading, EachLoadTakesTheNextNumberAndItsOwnExtras) {
     const engine::Ref<LevelPlayer> first = NewPlayer();
-    first->LoadLevel(ProbeLevel(), nullptr, true, nullptr);
+    ASSERT_TRUE(first->LoadLevel(ProbeLevel(), nullptr, true, nullptr));
     first->SetExtra("left behind", 1);
     auto args = std::make_shared<LevelPlayer::Args>();
     args->Add("a", 1);
     const engine::Ref<LevelPlayer> second = NewPlayer();
-    second->LoadLevel(ProbeLevel(), args, true, nullptr);
+    ASSERT_TRUE(second->LoadLevel(ProbeLevel(), args, true, nullptr));
     EXPECT_EQ(second->Session(), first->Session() + 1);
     int32_t value = 0;
     EXPECT_TRUE(second->TryGetExtra("a", value));
     EXPECT_FALSE(second->TryGetExtra("left behind", value));
-    EXPECT_THROW(NewPlayer()->LoadLevel(nullptr, nullptr, true, nullptr),
+    EXPECT_THROW((void)NewPlayer()->LoadLevel(nullptr, nullptr, true, nullptr),
                  engine::NullReferenceException);
 }
 
@@ -148,11 +148,11 @@ TEST_F(LevelLoading, AFailedAssetLoadEndsTheLoadWithoutAStart) {
     const engine::Ref<LevelPlayer> player = NewPlayer();
     int loads = 0;
     bool loadedWithPlayer = true;
-    player->LoadLevel(engine::AssetDatabase::Load<Level>("levels/failing_resource"), nullptr, true,
-                      [&](engine::Ref<LevelPlayer> loaded) {
-                          ++loads;
-                          loadedWithPlayer = static_cast<bool>(loaded);
-                      });
+    ASSERT_TRUE(player->LoadLevel(engine::AssetDatabase::Load<Level>("levels/failing_resource"),
+                                  nullptr, true, [&](engine::Ref<LevelPlayer> loaded) {
+                                      ++loads;
+                                      loadedWithPlayer = static_cast<bool>(loaded);
+                                  }));
     world.Step(2);
     EXPECT_EQ(loads, 1);
     EXPECT_FALSE(loadedWithPlayer);

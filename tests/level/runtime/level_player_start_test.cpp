@@ -139,7 +139,7 @@ TEST_F(LevelPlayerStart, AStartErrorIsLoggedAndRaisedAndStopsTheStart) {
     player->OnGameStart += [&](engine::Ref<LevelPlayer>) { gameStarted = true; };
 
     engine::LogCapture log;
-    player->LoadLevel(piece.Build(), nullptr, false, nullptr);
+    ASSERT_TRUE(player->LoadLevel(piece.Build(), nullptr, false, nullptr));
     world.Step();
     EXPECT_THROW(player->StartGame(), engine::InvalidOperationException);
     EXPECT_EQ(StartedLabels(), (std::vector<std::string>{"first", "failing"}));
@@ -193,7 +193,7 @@ TEST_F(LevelPlayerStart, DestroyLevelEndsStartedComponentsInStartOrder) {
 
     Log() = {};
     const engine::Ref<LevelPlayer> loadedOnly = NewPlayer();
-    loadedOnly->LoadLevel(piece.Build(), nullptr, false, nullptr);
+    ASSERT_TRUE(loadedOnly->LoadLevel(piece.Build(), nullptr, false, nullptr));
     world.Step();
     ASSERT_EQ(loadedOnly->RootComponents->Count(), 2);
     loadedOnly->DestroyLevel();

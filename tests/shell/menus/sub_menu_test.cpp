@@ -126,7 +126,7 @@ TEST_F(SubMenuTest, GoesWithTheManagerAndNeedsOneThroughItsParent) {
     auto sub = std::make_unique<SubMenuManager<BaseMenu>>(MakeTemplate(0, 0), manager);
     const Ref<BaseMenu> menu = sub->Menu();
     sub.reset();
-    menu->SetEnabledWithAnimation(true, {});  // nobody listens any more
+    (void)menu->SetEnabledWithAnimation(true, {});  // nobody listens any more
     engine::Object::Destroy(manager->GetGameObject());
     world.Step();
     EXPECT_FALSE(menu);
