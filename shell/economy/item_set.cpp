@@ -1,0 +1,49 @@
+#include "shell/economy/item_set.h"
+
+#include <cmath>
+
+#include "engine/core/errors.h"
+#include "shell/context/game_context.h"
+
+REFLECT_DEFINE(ItemSet::Item)
+REFLECT_DEFINE(ItemSet::Map)
+REFLECT_DEFINE(ItemSet)
+
+int32_t ItemSet::Item::GetCost(int32_t currentLevel) const {
+    const auto level = static_cast<float>(currentLevel);
+    float amount = costIncreaseForLevel * level + static_cast<float>(cost);
+    if (geometricCostIncreaseForLevel != 0.0f)
+        amount *= static_cast<float>(std::pow(static_cast<double>(geometricCostIncreaseForLevel),
+                                              static_cast<double>(level)));
+    const float rounded = std::nearbyint(std::min(amount, costMax));
+    if (std::isnan(rounded)) return 0;
+    if (rounded >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+    if (rounded < -2147483648.0f) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(rounded);
+}
+
+float ItemSet::Item::GetValueSafe(int32_t index, float defaultValue) const {
+    if (values.IsNull() || index >= values.Length()) return defaultValue;
+    return values[index];
+}
+
+std::string ItemSet::Item::ToString() const {
+    if (!name.empty()) return name;
+    if (sprite) return sprite->ToString();
+    if (!contents.IsNull() && contents.Length() > 0 && contents[0]) return contents[0]->Name();
+    return "null";
+}
+
+std::shared_ptr<ItemSet::Item> ItemSet::GetEquippedItem(const AGameContext& context,
+                                                        int32_t& index) const {
+    const auto progress = context.GameProgressValue();
+    if (!progress) engine::ThrowNullReference();
+    index = progress->GetItemSet(*this)->EquippedItem();
+    return Find(index);
+}
+
+std::shared_ptr<ItemSet::Item> ItemSet::Find(int32_t id) const {
+    std::shared_ptr<Item> item;
+    if (items) items->TryGetElement(id, item);
+    return item;
+}
