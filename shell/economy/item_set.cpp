@@ -1,8 +1,9 @@
 #include "shell/economy/item_set.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "engine/core/errors.h"
+#include "engine/math/mathf.h"
 #include "shell/context/game_context.h"
 
 REFLECT_DEFINE(ItemSet::Item)
@@ -13,13 +14,8 @@ int32_t ItemSet::Item::GetCost(int32_t currentLevel) const {
     const auto level = static_cast<float>(currentLevel);
     float amount = costIncreaseForLevel * level + static_cast<float>(cost);
     if (geometricCostIncreaseForLevel != 0.0f)
-        amount *= static_cast<float>(std::pow(static_cast<double>(geometricCostIncreaseForLevel),
-                                              static_cast<double>(level)));
-    const float rounded = std::nearbyint(std::min(amount, costMax));
-    if (std::isnan(rounded)) return 0;
-    if (rounded >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
-    if (rounded < -2147483648.0f) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(rounded);
+        amount *= engine::Mathf::Pow(geometricCostIncreaseForLevel, level);
+    return engine::Mathf::RoundToInt(std::min(amount, costMax));
 }
 
 float ItemSet::Item::GetValueSafe(int32_t index, float defaultValue) const {
