@@ -121,6 +121,10 @@ public:
     /// Stores `result` under `id` and adds its score to the total.
     virtual void SetLevelResult(AGameContext* ctx, ALevelSet::ID id,
                                 const std::shared_ptr<LevelResult>& result) = 0;
+    /// What a win stores: a fresh result merged with `newResult`, then with the stored result
+    /// of `id` (when there is one), so that it holds the best of all plays.
+    virtual std::shared_ptr<LevelResult> MergeLevelResult(
+        ALevelSet::ID id, const std::shared_ptr<LevelResult>& newResult) const = 0;
     /// Adds `amount` (positive or negative) to the total score, then reports it as a money
     /// transaction from `source`.
     virtual void ChangeTotalScore(AGameContext* ctx, float amount, const std::string& source);
@@ -183,6 +187,14 @@ public:
         if (_levels.IsNull()) _levels = LevelMap();
         _levels[id] = typed;
         ChangeTotalScore(ctx, typed->score, "LevelEnd");
+    }
+    std::shared_ptr<LevelResult> MergeLevelResult(
+        ALevelSet::ID id, const std::shared_ptr<LevelResult>& newResult) const override {
+        auto merged = std::make_shared<T>();
+        merged->Merge(newResult);
+        std::shared_ptr<LevelResult> old;
+        if (TryGetLevelResult(id, old)) merged->Merge(old);
+        return merged;
     }
     void ResetAllData() override {
         AGameProgress::ResetAllData();

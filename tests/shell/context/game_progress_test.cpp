@@ -32,16 +32,6 @@ std::vector<std::string> StoredNames(const engine::Type& type) {
     return names;
 }
 
-/// The level result a win stores: a fresh record merged with the new and then the stored one.
-std::shared_ptr<LevelResult> Merged(const Progress& progress, ID id,
-                                    const std::shared_ptr<LevelResult>& newResult) {
-    auto merged = std::make_shared<LevelResult>();
-    merged->Merge(newResult);
-    std::shared_ptr<LevelResult> old;
-    if (progress.TryGetLevelResult(id, old)) merged->Merge(old);
-    return merged;
-}
-
 engine::Ref<ItemSet> MakeItemSet(const std::string& name, bool stackable, int32_t defaultItem,
                                  std::initializer_list<int32_t> defaultLevels) {
     auto set = engine::Object::Create<ItemSet>();
@@ -136,8 +126,8 @@ TEST_F(GameProgressTest, AFullRecordRoundTripsThroughTheTaggedFormatInItsStoredO
 
 TEST_F(GameProgressTest, EveryStoredWinAddsItsWholeMergedScoreToTheTotal) {
     const ID id = ID::New(0, 4);
-    progress.SetLevelResult(context.Get(), id, Merged(progress, id, Result(10, 1, true)));
-    progress.SetLevelResult(context.Get(), id, Merged(progress, id, Result(7, 3, false)));
+    progress.SetLevelResult(context.Get(), id, progress.MergeLevelResult(id, Result(10, 1, true)));
+    progress.SetLevelResult(context.Get(), id, progress.MergeLevelResult(id, Result(7, 3, false)));
 
     std::shared_ptr<LevelResult> stored;
     ASSERT_TRUE(progress.TryGetLevelResult(id, stored));
@@ -169,6 +159,10 @@ TEST_F(GameProgressTest, ALevelResultOfAnotherTypeOrNoneIsRefusedBeforeAnythingI
     EXPECT_EQ(richer.Levels().Count(), 0);
     EXPECT_EQ(richer.TotalScore(), 0.0f);
     EXPECT_TRUE(context->money.empty());
+
+    richer.SetLevelResult(context.Get(), ID::New(0, 0),
+                          richer.MergeLevelResult(ID::New(0, 0), Result(5, 0, true)));
+    EXPECT_EQ(richer.TotalScore(), 5.0f) << "the merged result is a record of the kept type";
 }
 
 TEST_F(GameProgressTest, ALevelIsUnlockedWhenItsPredecessorWasWon) {

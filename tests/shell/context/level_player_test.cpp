@@ -187,17 +187,13 @@ TEST_F(LevelPlay, ASpawnPointHidesItsObjectOnceTheWatchedLevelWasWon) {
 }
 
 TEST_F(LevelPlay, AWonLevelsMergedResultAndTotalSurviveASaveAndARestart) {
-    // What the screen flow does at a win: a fresh result merged with the new one, then with
-    // the stored one, is stored and saved.
+    // What the screen flow does at a win: the merged result is stored and saved.
     const auto storeWin = [this](engine::Ref<Player> player, Player::LevelFinishParams params) {
         if (!params.success) return;
         const auto progress = context->GameProgressValue();
         const ID id = progress->NextLevelToPlay();
-        auto merged = std::make_shared<LevelResult>();
-        merged->Merge(player->SaveData());
-        std::shared_ptr<LevelResult> old;
-        if (progress->TryGetLevelResult(id, old)) merged->Merge(old);
-        progress->SetLevelResult(context.Get(), id, merged);
+        progress->SetLevelResult(context.Get(), id,
+                                 progress->MergeLevelResult(id, player->SaveData()));
         context->GameProgress()->SaveValue(progress);
     };
     const auto playAndWin = [&](float points, float tier) {
