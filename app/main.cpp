@@ -7,6 +7,7 @@
 #include "app/runner_options.h"
 #include "app/sample_behaviours.h"
 #include "app/sample_boot.h"
+#include "app/shell_sample.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/content_json.h"
 #include "engine/assets/scene_loader.h"
@@ -21,6 +22,7 @@
 #include "engine/input/input.h"
 #include "level/context/audio_mixer_control.h"
 #include "level/runtime/level_importer.h"
+#include "shell/shell_content.h"
 
 namespace {
 
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
     engine::Random::InitState(options.seed);
     if (!options.dataDir.empty()) engine::Files::SetPersistentDataPath(options.dataDir);
     LevelImporter::Register();
+    ShellContent::Register();
     engine::AssetDatabase::SetContentRoot(options.contentDir.empty() ? GAME_CONTENT_DIR
                                                                      : options.contentDir);
     std::printf("engine started: content '%s', frame time %.4f s, seed %d\n",
@@ -79,6 +82,7 @@ int main(int argc, char** argv) {
     std::printf("loaded scene '%s' (build index %d) with %d root objects:\n", scene->Name().c_str(),
                 scene->BuildIndex(), scene->RootCount());
     for (const auto& root : scene->GetRootGameObjects()) PrintTree(*root->TransformRaw(), 0);
+    if (!options.level.empty() && !StartShellLevel(options.level)) return 1;
 
     int frames = 0;
     auto step = [&] {

@@ -66,7 +66,8 @@ RunnerTap ParseTap(const std::string& name, const std::string& text) {
 
 const char* RunnerUsage() {
     return "usage: game [--frames N] [--seconds S] [--frame-time S] [--data-dir PATH] [--seed N]\n"
-           "            [--content PATH] [--scene NAME] [--tap FRAME:X,Y]... [--check]\n"
+           "            [--content PATH] [--scene NAME] [--level KEY] [--tap FRAME:X,Y]...\n"
+           "            [--check]\n"
            "  Runs the game headless and prints what happens.\n"
            "  --frames N       frames to run (default 120)\n"
            "  --seconds S      run until S seconds of game time have passed\n"
@@ -75,6 +76,8 @@ const char* RunnerUsage() {
            "  --seed N         seed of the random generator (default 1)\n"
            "  --content PATH   content folder (default: the source tree's content/)\n"
            "  --scene NAME     start scene (default Main)\n"
+           "  --level KEY      play the level asset KEY with the scene's shell game context\n"
+           "                   once its game started (--scene Shell --level levels/shell/first)\n"
            "  --tap FRAME:X,Y  touch the screen at pixel (X, Y) in frame FRAME, lift it the\n"
            "                   frame after (the screen is 1080 x 1920, y up); repeatable\n"
            "  --check          load every content file, print the faults and stop\n";
@@ -106,6 +109,8 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
             options.check = true;
         } else if (arg == "--scene") {
             options.scene = value();
+        } else if (arg == "--level") {
+            options.level = value();
         } else if (arg == "--seed") {
             options.seed = static_cast<int32_t>(ParseInt(arg, value(), -2147483648L));
         } else {

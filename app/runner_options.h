@@ -20,6 +20,7 @@ struct RunnerOptions {
     std::string dataDir;         // persistent data folder; empty = the default
     std::string contentDir;      // content folder; empty = the source tree's content/
     std::string scene = "Main";  // the start scene
+    std::string level;           // a level asset to play with the scene's shell context
     int32_t seed = 1;
     std::vector<RunnerTap> taps;
     bool check = false;  // check every content file and stop

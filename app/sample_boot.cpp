@@ -11,15 +11,10 @@ REFLECT_DEFINE(SampleMenuManager)
 REFLECT_DEFINE(SampleStartup)
 REFLECT_DEFINE(SampleClickLog)
 
-namespace {
-
-/// Frame number and game time, in front of each line of the boot.
 void Say(const std::string& line) {
     std::printf("[frame %d, %.2f s] %s\n", engine::Time::FrameCount(), engine::Time::TimeSeconds(),
                 line.c_str());
 }
-
-}  // namespace
 
 void SampleGameContext::OnGameDataReady(bool dataNewlyCreated) {
     Say(std::string("save file ready: ") +

@@ -2,6 +2,7 @@
 // when the game starts, and a start-up extension. Each says what happens on the console.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "engine/core/behaviour.h"
 #include "engine/reflect/reflect.h"
@@ -9,6 +10,9 @@
 #include "foundation/serialization/base_game_progress.h"
 #include "level/context/base_game_context.h"
 #include "shell/menus/menu_manager.h"
+
+/// Prints `line` after the frame number and game time.
+void Say(const std::string& line);
 
 class SampleGameContext : public BaseGameContext<::BaseGameProgress> {
 protected:

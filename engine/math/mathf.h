@@ -81,6 +81,8 @@ struct Mathf {
     static int32_t CeilToInt(float f) { return ToInt(std::ceil(f)); }
     static int32_t FloorToInt(float f) { return ToInt(std::floor(f)); }
     static int32_t RoundToInt(float f) { return ToInt(Round(f)); }
+    /// The whole part, cut toward zero (2.9 -> 2, -2.9 -> -2).
+    static int32_t TruncToInt(float f) { return ToInt(std::trunc(f)); }
 
     /// 1 for zero and positive values, -1 for negative ones.
     static float Sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }

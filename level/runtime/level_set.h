@@ -4,6 +4,7 @@
 // identifier.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,12 @@ public:
     virtual const AddressableLevel& operator[](ID id) const = 0;
 
     REFLECT_DERIVED(ALevelSet, engine::Object, extraAddressables)
+};
+
+/// Identifiers hash by their packed value.
+template <>
+struct std::hash<ALevelSet::ID> {
+    size_t operator()(const ALevelSet::ID& id) const { return std::hash<int32_t>()(id.Value()); }
 };
 
 /// A read-only or writable view of a list.

@@ -6,13 +6,7 @@ game="$1"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 
-expect() {  # expect <output> <text>
-    if ! grep -qF -- "$2" <<<"$1"; then
-        echo "missing from the runner's output: $2" >&2
-        echo "$1" >&2
-        exit 1
-    fi
-}
+. "$(dirname "$0")/expect.sh"
 
 # The first tap comes while the menu is still opening and is not interactable; the second clicks.
 first="$("$game" --data-dir "$data" --frames 30 --tap 5:540,960 --tap 20:540,960)"

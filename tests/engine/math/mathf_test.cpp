@@ -30,19 +30,22 @@ TEST(Mathf, RoundsHalvesToEven) {
 TEST(Mathf, IntConversionsFloorCeilAndSaturate) {
     const struct {
         float in;
-        int floor, ceil, round;
+        int floor, ceil, round, trunc;
     } cases[] = {
-        {-0.5f, -1, 0, 0},
-        {1.5f, 1, 2, 2},
-        {-1.5f, -2, -1, -2},
-        {1e10f, INT_MAX, INT_MAX, INT_MAX},
-        {-1e10f, INT_MIN, INT_MIN, INT_MIN},
-        {NAN, 0, 0, 0},
+        {-0.5f, -1, 0, 0, 0},
+        {1.5f, 1, 2, 2, 1},
+        {-1.5f, -2, -1, -2, -1},
+        {2.9f, 2, 3, 3, 2},
+        {-2.9f, -3, -2, -3, -2},
+        {1e10f, INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+        {-1e10f, INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+        {NAN, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Mathf::FloorToInt(c.in), c.floor) << c.in;
         EXPECT_EQ(Mathf::CeilToInt(c.in), c.ceil) << c.in;
         EXPECT_EQ(Mathf::RoundToInt(c.in), c.round) << c.in;
+        EXPECT_EQ(Mathf::TruncToInt(c.in), c.trunc) << c.in;
     }
 }
 

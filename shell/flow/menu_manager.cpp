@@ -1,0 +1,3 @@
+#include "shell/flow/menu_manager.h"
+
+REFLECT_DEFINE(VarivAdovovOzozu::UI::MenuManager)
