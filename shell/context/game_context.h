@@ -112,7 +112,7 @@ public:
         t = T{};
         const engine::Any* value = _extras ? _extras->TryFind(key) : nullptr;
         if (!value) return false;
-        value->TryGet(t);
+        (void)value->TryGet(t);  // another type leaves t at T's default
         return true;
     }
 

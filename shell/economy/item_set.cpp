@@ -40,6 +40,6 @@ std::shared_ptr<ItemSet::Item> ItemSet::GetEquippedItem(const AGameContext& cont
 
 std::shared_ptr<ItemSet::Item> ItemSet::Find(int32_t id) const {
     std::shared_ptr<Item> item;
-    if (items) items->TryGetElement(id, item);
+    if (!items || !items->TryGetElement(id, item)) return nullptr;
     return item;
 }
