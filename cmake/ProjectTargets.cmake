@@ -9,7 +9,8 @@
 #
 #   project_link(<target> <PUBLIC|PRIVATE> <targets...>)
 #     Links the targets; the project's own libraries are linked whole, so that the units that
-#     only register types with the registry are kept.
+#     only register types with the registry are kept. A project library must be defined before
+#     the targets that link it (PROJECT_MODULES lists the folders lowest first).
 
 set(PROJECT_ROOT_DIR "${CMAKE_SOURCE_DIR}")
 
@@ -18,10 +19,15 @@ function(project_link target scope)
   # twice would define its symbols twice.
   set(closure)
   foreach(dep IN LISTS ARGN)
-    if(TARGET ${dep})
-      get_property(below TARGET ${dep} PROPERTY PROJECT_CLOSURE)
-      list(APPEND closure ${below})
+    if(dep MATCHES "::")  # third-party targets are namespaced (box2d::box2d)
+      continue()
     endif()
+    if(NOT TARGET ${dep})
+      message(FATAL_ERROR "${target} links ${dep}, which is not defined yet: the folder of ${dep} "
+                          "must come before the one of ${target} in PROJECT_MODULES")
+    endif()
+    get_property(below TARGET ${dep} PROPERTY PROJECT_CLOSURE)
+    list(APPEND closure ${below})
   endforeach()
   set(deps)
   set(own)
