@@ -1,8 +1,9 @@
 # Two helpers that every folder of the project uses.
 #
 #   project_library(NAME <name> [DEPS <targets...>])
-#     A library of every .cpp below the current folder (an interface library when there is
-#     none). The repository root is the include root: #include "engine/core/any.h".
+#     A library of every .cpp below the current folder, leaving out folders that are modules of
+#     their own (an interface library when there is none). The repository root is the include
+#     root: #include "engine/core/any.h".
 #
 #   project_test(NAME <name> [DEPS <targets...>])
 #     A GoogleTest executable of every .cpp below the current folder, registered with ctest.
@@ -34,9 +35,14 @@ function(project_link target scope)
   foreach(dep IN LISTS ARGN)
     if(dep IN_LIST closure)
       continue()
-    elseif(NOT dep MATCHES "::")  # third-party targets are namespaced (box2d::box2d)
+    endif()
+    set(type)
+    if(NOT dep MATCHES "::")
+      get_target_property(type ${dep} TYPE)
+    endif()
+    if(type STREQUAL "STATIC_LIBRARY")
       list(APPEND deps "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
-    else()
+    else()  # third-party targets and header-only modules
       list(APPEND deps ${dep})
     endif()
   endforeach()
@@ -51,9 +57,30 @@ function(project_link target scope)
   set_property(TARGET ${target} PROPERTY PROJECT_CLOSURE ${closure})
 endfunction()
 
+# Every .cpp below the current folder, except below a folder that has a CMakeLists.txt of its own.
+function(project_sources out)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  set(kept)
+  foreach(source IN LISTS sources)
+    set(keep ON)
+    foreach(list_file IN LISTS nested)
+      get_filename_component(folder "${list_file}" DIRECTORY)
+      string(FIND "${source}" "${folder}/" at)
+      if(at EQUAL 0)
+        set(keep OFF)
+      endif()
+    endforeach()
+    if(keep)
+      list(APPEND kept "${source}")
+    endif()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 function(project_library)
   cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  project_sources(sources)
   if(sources)
     add_library(${ARG_NAME} STATIC ${sources})
     target_include_directories(${ARG_NAME} PUBLIC "${PROJECT_ROOT_DIR}")
@@ -68,7 +95,7 @@ endfunction()
 
 function(project_test)
   cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  project_sources(sources)
   add_executable(${ARG_NAME} ${sources})
   project_link(${ARG_NAME} PRIVATE ${ARG_DEPS})
   target_link_libraries(${ARG_NAME} PRIVATE GTest::gmock GTest::gtest_main project_warnings)
