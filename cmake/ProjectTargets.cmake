@@ -12,13 +12,20 @@
 #     Links the targets; the project's own libraries are linked whole, so that the units that
 #     only register types with the registry are kept. A project library must be defined before
 #     the targets that link it (PROJECT_MODULES lists the folders lowest first).
+#
+#   project_write_layers(<file>)
+#     Writes every target that went through project_link, one a line, for scripts/check-layers:
+#     name, kind (library, test or program), the folder it owns ("-" for a program), the project
+#     libraries it names, every project library it links directly or through them, and a
+#     program's own sources; fields split by tabs, lists by spaces, paths from the root.
 
 set(PROJECT_ROOT_DIR "${CMAKE_SOURCE_DIR}")
 
 function(project_link target scope)
   # A library that another of the list already brings is left out: an archive linked whole
   # twice would define its symbols twice.
-  set(closure)
+  get_property(closure TARGET ${target} PROPERTY PROJECT_CLOSURE)
+  set(own)
   foreach(dep IN LISTS ARGN)
     if(dep MATCHES "::")  # third-party targets are namespaced (box2d::box2d)
       continue()
@@ -29,9 +36,9 @@ function(project_link target scope)
     endif()
     get_property(below TARGET ${dep} PROPERTY PROJECT_CLOSURE)
     list(APPEND closure ${below})
+    list(APPEND own ${dep})
   endforeach()
   set(deps)
-  set(own)
   foreach(dep IN LISTS ARGN)
     if(dep IN_LIST closure)
       continue()
@@ -46,15 +53,15 @@ function(project_link target scope)
       list(APPEND deps ${dep})
     endif()
   endforeach()
-  foreach(dep IN LISTS ARGN)
-    if(NOT dep MATCHES "::")
-      list(APPEND own ${dep})
-    endif()
-  endforeach()
   list(APPEND closure ${own})
   list(REMOVE_DUPLICATES closure)
   target_link_libraries(${target} ${scope} ${deps})
   set_property(TARGET ${target} PROPERTY PROJECT_CLOSURE ${closure})
+  set_property(TARGET ${target} APPEND PROPERTY PROJECT_DEPS ${own})
+  get_property(known GLOBAL PROPERTY PROJECT_TARGETS)
+  if(NOT target IN_LIST known)
+    set_property(GLOBAL APPEND PROPERTY PROJECT_TARGETS ${target})
+  endif()
 endfunction()
 
 # Every .cpp below the current folder, except below a folder that has a CMakeLists.txt of its own.
@@ -91,6 +98,8 @@ function(project_library)
     target_include_directories(${ARG_NAME} INTERFACE "${PROJECT_ROOT_DIR}")
     project_link(${ARG_NAME} INTERFACE ${ARG_DEPS})
   endif()
+  set_target_properties(${ARG_NAME} PROPERTIES PROJECT_KIND library
+                                               PROJECT_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
 
 function(project_test)
@@ -100,6 +109,38 @@ function(project_test)
   project_link(${ARG_NAME} PRIVATE ${ARG_DEPS})
   target_link_libraries(${ARG_NAME} PRIVATE GTest::gmock GTest::gtest_main project_warnings)
   target_include_directories(${ARG_NAME} PRIVATE "${PROJECT_ROOT_DIR}")
+  set_target_properties(${ARG_NAME} PROPERTIES PROJECT_KIND test
+                                               PROJECT_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}")
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${PROJECT_ROOT_DIR}")
+endfunction()
+
+function(project_write_layers file)
+  get_property(targets GLOBAL PROPERTY PROJECT_TARGETS)
+  set(text "")
+  foreach(target IN LISTS targets)
+    get_property(kind TARGET ${target} PROPERTY PROJECT_KIND)
+    get_property(folder TARGET ${target} PROPERTY PROJECT_FOLDER)
+    get_property(deps TARGET ${target} PROPERTY PROJECT_DEPS)
+    get_property(closure TARGET ${target} PROPERTY PROJECT_CLOSURE)
+    set(sources)
+    if(folder)
+      file(RELATIVE_PATH folder "${PROJECT_ROOT_DIR}" "${folder}")
+    else()
+      set(kind program)
+      set(folder "-")
+      get_target_property(dir ${target} SOURCE_DIR)
+      get_target_property(listed ${target} SOURCES)
+      foreach(source IN LISTS listed)
+        get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${dir}")
+        file(RELATIVE_PATH source "${PROJECT_ROOT_DIR}" "${source}")
+        list(APPEND sources ${source})
+      endforeach()
+    endif()
+    list(JOIN deps " " deps)
+    list(JOIN closure " " closure)
+    list(JOIN sources " " sources)
+    string(APPEND text "${target}\t${kind}\t${folder}\t${deps}\t${closure}\t${sources}\n")
+  endforeach()
+  file(WRITE "${file}" "${text}")
 endfunction()
