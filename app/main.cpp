@@ -21,8 +21,6 @@
 #include "engine/files/files.h"
 #include "engine/input/input.h"
 #include "level/context/audio_mixer_control.h"
-#include "level/runtime/level_importer.h"
-#include "shell/shell_content.h"
 
 namespace {
 
@@ -54,8 +52,6 @@ int main(int argc, char** argv) {
 
     engine::Random::InitState(options.seed);
     if (!options.dataDir.empty()) engine::Files::SetPersistentDataPath(options.dataDir);
-    LevelImporter::Register();
-    ShellContent::Register();
     engine::AssetDatabase::SetContentRoot(options.contentDir.empty() ? GAME_CONTENT_DIR
                                                                      : options.contentDir);
     std::printf("engine started: content '%s', frame time %.4f s, seed %d\n",

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/json_reader.h"
 #include "engine/math/mathf.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/detail/animator_model.h"
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/json_reader.h"
 
 namespace engine {

@@ -6,14 +6,9 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "engine/anim/animation_clip.h"
-#include "engine/anim/animator_controller.h"
 #include "engine/assets/content_json.h"
-#include "engine/assets/object_template.h"
-#include "engine/assets/scene_loader.h"
-#include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_mixer.h"
 #include "engine/core/component.h"
+#include "engine/core/json_reader.h"
 #include "engine/core/player_loop.h"
 #include "engine/core/transform.h"
 #include "engine/reflect/reflect.h"
@@ -99,82 +94,10 @@ Ref<Object> ReadSettings(const JsonReader& json, const std::string& key,
     return asset;
 }
 
-json Named(const JsonReader& json, const std::string& key) {
-    nlohmann::json copy = json.Value();
-    if (!copy.contains("name")) copy["name"] = AssetDatabase::NameOfKey(key);
-    return copy;
-}
-
-StateMachineBehaviourFactory BehaviourFactory(const json& entry, const std::string& path,
-                                              ContentResolver& resolver) {
-    const JsonReader at(entry, path);
-    at.ExpectObject();
-    const JsonReader typeAt(entry.contains("$type") ? entry["$type"] : json(), path + ".$type");
-    const Type* type = Type::Find(typeAt.AsString());
-    if (!type || type->Kind() != TypeKind::Class || !type->CanCreate())
-        typeAt.Fail("no state behaviour class is registered as \"" + typeAt.AsString() + "\"");
-    auto prototype = std::make_shared<Any>(type->CreateInstance());
-    {
-        SlotBuffer slot(*type);
-        type->Slot().fromAny(*prototype, slot.Get());
-        ContentJson::ReadFields(*type, type->Slot().object(slot.Get()), at, resolver, {"$type"});
-    }
-    std::shared_ptr<StateMachineBehaviour> probe;
-    if (!prototype->TryGet(probe))
-        typeAt.Fail("\"" + typeAt.AsString() + "\" is not a state behaviour");
-    return [type, prototype] {
-        SlotBuffer from(*type), to(*type);
-        type->Slot().fromAny(*prototype, from.Get());
-        type->CloneValue(from.Get(), to.Get());
-        return type->Slot().toAny(to.Get()).Get<std::shared_ptr<StateMachineBehaviour>>();
-    };
-}
-
-void AddBuiltinKinds(State& s) {
-    s.kinds["Template"] = [](const JsonReader& json, const std::string& key,
-                             ContentResolver& resolver) {
-        return ObjectTemplate::Read(json, key, resolver).AsObject();
-    };
-    s.kinds["Scene"] = [](const JsonReader& json, const std::string& key,
-                          ContentResolver& resolver) {
-        for (auto it = json.Value().begin(); it != json.Value().end(); ++it)
-            if (it.key() != "$type" && it.key() != "objects")
-                JsonReader(it.value(), json.Path() + "." + it.key()).Fail("unknown key of a scene");
-        std::vector<Ref<GameObject>> roots;
-        if (json.Has("objects"))
-            roots = ObjectTemplate::ReadRoots(
-                JsonReader(json.Value()["objects"], json.Path() + ".objects"), resolver);
-        Ref<SceneAsset> scene = Object::Create<SceneAsset>();
-        scene->SetName(AssetDatabase::NameOfKey(key));
-        scene->SetRoots(std::move(roots));
-        return scene.AsObject();
-    };
-    s.kinds["AnimatorController"] = [](const JsonReader& json, const std::string& key,
-                                       ContentResolver& resolver) {
-        AnimatorControllerJsonOptions options;
-        options.resolve = [&](const std::string& ref) { return resolver.Asset(ref, json); };
-        options.behaviour = [&](const nlohmann::json& entry, const std::string& path) {
-            return BehaviourFactory(entry, path, resolver);
-        };
-        return AnimatorController::FromJson(Named(json, key), options).AsObject();
-    };
-    s.kinds["AnimationClip"] = [](const JsonReader& json, const std::string& key,
-                                  ContentResolver&) {
-        return AnimationClip::FromJson(Named(json, key)).AsObject();
-    };
-    s.kinds["AudioClip"] = [](const JsonReader& json, const std::string& key, ContentResolver&) {
-        return AudioClip::FromJson(Named(json, key)).AsObject();
-    };
-    s.kinds["AudioMixer"] = [](const JsonReader& json, const std::string& key, ContentResolver&) {
-        return AudioMixer::FromJson(Named(json, key)).AsObject();
-    };
-}
-
 State& S() {
     static State state;
     if (!state.ready) {
         state.ready = true;
-        AddBuiltinKinds(state);
         PlayerLoop::AddResetHook(Forget);
     }
     return state;

@@ -5,12 +5,12 @@
 //                                     stored fields (see content_json.h); named after its file
 //   "Template"                        an object template (see object_template.h)
 //   "Scene"                           a scene (see scene_loader.h)
-//   "AnimatorController", "AnimationClip", "AudioClip", "AudioMixer"
-//                                     read by the engine's own readers ("name" defaults to the
-//                                     file's name)
-// or a kind added with RegisterKind. Loaded assets stay until the engine is reset, except that an
-// asset loaded only through load handles is unloaded (destroyed) when its last handle is
-// released. Main thread only.
+//   a kind added with RegisterKind    read by that kind's reader; the engine's modules add theirs
+//                                     (see content_kind.h), as "AnimatorController" and
+//                                     "AnimationClip" (anim) or "AudioClip" and "AudioMixer"
+//                                     (audio), whose "name" defaults to the file's name
+// Loaded assets stay until the engine is reset, except that an asset loaded only through load
+// handles is unloaded (destroyed) when its last handle is released. Main thread only.
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "engine/core/array.h"
-#include "engine/core/json_reader.h"
 #include "engine/core/object.h"
 
 namespace engine {
 
 class ContentResolver;
+class JsonReader;
 
 class AssetDatabase {
 public:
@@ -65,7 +65,8 @@ public:
     /// (empty when all content is valid).
     static std::vector<std::string> CheckContent();
 
-    /// Adds a kind of content file: files whose "$type" is `name` are read by `reader`.
+    /// Adds a kind of content file: files whose "$type" is `name` are read by `reader` (a
+    /// module adds its kinds at start-up with a ContentKind, content_kind.h).
     static void RegisterKind(const std::string& name, KindReader reader);
 
     /// Refuses keys that would leave the content folder (see Load).

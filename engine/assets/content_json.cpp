@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/assets/asset_database.h"
+#include "engine/core/json_reader.h"
 #include "engine/core/transform.h"
 #include "engine/math/color.h"
 #include "engine/math/quaternion.h"

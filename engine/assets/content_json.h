@@ -26,11 +26,12 @@
 #include <string_view>
 
 #include "engine/core/game_object.h"
-#include "engine/core/json_reader.h"
 #include "engine/core/object.h"
 #include "engine/reflect/type.h"
 
 namespace engine {
+
+class JsonReader;
 
 /// Where references in content JSON lead.
 class ContentResolver {

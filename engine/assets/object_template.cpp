@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "engine/assets/asset_database.h"
+#include "engine/assets/content_kind.h"
 #include "engine/assets/instantiate.h"
 #include "engine/core/transform.h"
 #include "engine/reflect/reflect.h"
@@ -241,5 +242,14 @@ std::vector<Ref<GameObject>> ObjectTemplate::ReadRoots(const JsonReader& objects
         throw;
     }
 }
+
+namespace {
+
+const ContentKind kTemplateKind("Template", [](const JsonReader& json, const std::string& key,
+                                               ContentResolver& resolver) {
+    return ObjectTemplate::Read(json, key, resolver).AsObject();
+});
+
+}  // namespace
 
 }  // namespace engine

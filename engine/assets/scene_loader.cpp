@@ -3,7 +3,9 @@
 #include <unordered_map>
 
 #include "engine/assets/asset_database.h"
+#include "engine/assets/content_kind.h"
 #include "engine/assets/instantiate.h"
+#include "engine/assets/object_template.h"
 #include "engine/core/log.h"
 
 REFLECT_DEFINE(engine::SceneList)
@@ -102,6 +104,23 @@ std::shared_ptr<AsyncOperation> StartAsync(const Target& target, LoadSceneMode m
     });
     return op;
 }
+
+// A scene file: its objects, read as the roots of a template.
+Ref<Object> ReadScene(const JsonReader& json, const std::string& key, ContentResolver& resolver) {
+    for (auto it = json.Value().begin(); it != json.Value().end(); ++it)
+        if (it.key() != "$type" && it.key() != "objects")
+            JsonReader(it.value(), json.Path() + "." + it.key()).Fail("unknown key of a scene");
+    std::vector<Ref<GameObject>> roots;
+    if (json.Has("objects"))
+        roots = ObjectTemplate::ReadRoots(
+            JsonReader(json.Value()["objects"], json.Path() + ".objects"), resolver);
+    Ref<SceneAsset> scene = Object::Create<SceneAsset>();
+    scene->SetName(AssetDatabase::NameOfKey(key));
+    scene->SetRoots(std::move(roots));
+    return scene.AsObject();
+}
+
+const ContentKind kSceneKind("Scene", ReadScene);
 
 }  // namespace
 

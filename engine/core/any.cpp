@@ -60,4 +60,6 @@ bool CastRecord(const std::type_info& from, const std::type_info& to, void* poin
     return false;
 }
 
+void ThrowInvalidCast() { throw InvalidCastException("Specified cast is not valid."); }
+
 }  // namespace engine::detail

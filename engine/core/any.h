@@ -14,7 +14,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/object.h"
 
 namespace engine {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 
 namespace engine {
 

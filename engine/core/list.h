@@ -10,8 +10,8 @@
 #include <memory>
 #include <utility>
 
+#include "engine/base/errors.h"
 #include "engine/core/array.h"
-#include "engine/core/errors.h"
 
 namespace engine {
 

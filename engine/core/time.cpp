@@ -1,6 +1,6 @@
 #include "engine/core/time.h"
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/player_loop.h"
 #include "engine/core/time.h"
 

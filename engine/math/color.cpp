@@ -1,6 +1,6 @@
 #include "engine/math/color.h"
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/math/format.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/math/format.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/math/mathf.h"
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/math/vector.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/math/vector.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/reflect/reflect.h"
 
 namespace engine {

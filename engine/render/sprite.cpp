@@ -1,6 +1,6 @@
 #include "engine/render/sprite.h"
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/game_object.h"
 #include "engine/core/player_loop.h"
 #include "engine/core/tick_list.h"

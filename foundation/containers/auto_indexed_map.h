@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/list.h"
 #include "engine/reflect/reflect.h"
 

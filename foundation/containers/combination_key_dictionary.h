@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/errors.h"
 #include "engine/core/dictionary.h"
-#include "engine/core/errors.h"
 
 template <class TKey, class TValue>
 class CombinationKeyDictionary {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "engine/base/errors.h"
 #include "engine/core/array.h"
-#include "engine/core/errors.h"
 #include "engine/reflect/reflect.h"
 #include "foundation/containers/collection_extensions.h"
 

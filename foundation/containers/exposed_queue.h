@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "engine/base/errors.h"
 #include "engine/core/array.h"
-#include "engine/core/errors.h"
 
 template <class T>
 class ExposedQueue {

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/base/errors.h"
 #include "engine/core/array.h"
-#include "engine/core/errors.h"
 #include "foundation/containers/unmanaged_struct_comparer.h"
 
 template <class K, class V>

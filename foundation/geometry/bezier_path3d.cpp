@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/math/mathf.h"
 #include "engine/math/quaternion.h"
 

@@ -1,6 +1,6 @@
 #include "foundation/geometry/mesh_builder.h"
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/math/mathf.h"
 
 using engine::Vector3;

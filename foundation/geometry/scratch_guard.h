@@ -5,7 +5,7 @@
 #include <atomic>
 #include <string>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 
 class ScratchGuard {
 public:

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/assets/instantiate.h"
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/reflect/reflect.h"
 
 template <class T>

@@ -7,9 +7,9 @@
 #include <unordered_map>
 
 #include "engine/assets/instantiate.h"
+#include "engine/base/errors.h"
 #include "engine/core/array.h"
 #include "engine/core/behaviour.h"
-#include "engine/core/errors.h"
 #include "engine/reflect/reflect.h"
 
 template <class T>

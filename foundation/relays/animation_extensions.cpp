@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 
 AnimationExtensions::AnimationUpdater AnimationExtensions::_instance;
 

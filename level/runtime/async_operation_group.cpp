@@ -1,6 +1,6 @@
 #include "level/runtime/async_operation_group.h"
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 
 std::shared_ptr<AsyncOperationGroup> AsyncOperationGroup::New() {
     return std::shared_ptr<AsyncOperationGroup>(new AsyncOperationGroup());

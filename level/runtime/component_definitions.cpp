@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 
 engine::Ref<ComponentDefinition<>> ComponentDefinitions::Get(const engine::Type& type) {
     static std::unordered_map<const engine::Type*, engine::Ref<ComponentDefinition<>>> made;

@@ -3,8 +3,8 @@
 #pragma once
 #include <memory>
 
+#include "engine/base/errors.h"
 #include "engine/core/any.h"
-#include "engine/core/errors.h"
 #include "engine/core/object.h"
 #include "engine/reflect/reflect.h"
 #include "foundation/serialization/binary_object_data.h"

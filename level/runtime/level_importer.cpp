@@ -3,12 +3,11 @@
 #include <charconv>
 
 #include "engine/assets/asset_database.h"
+#include "engine/core/json_reader.h"
 #include "foundation/serialization/binary_serializer.h"
 #include "level/runtime/base_component.h"
 #include "level/runtime/component_definitions.h"
 #include "level/runtime/level.h"
-#include "level/runtime/piece_component.h"
-#include "level/runtime/prefab_spawner_component.h"
 
 namespace {
 
@@ -142,9 +141,13 @@ void LevelImporter::RegisterKind(const engine::Type& type) {
         });
 }
 
-void LevelImporter::Register() {
-    RegisterKind(engine::TypeOf<Piece>());
-    RegisterKind(engine::TypeOf<Level>());
-    engine::TypeOf<PieceComponent>();
-    engine::TypeOf<PrefabSpawnerComponent>();
-}
+namespace {
+
+// Piece and level files are read in the level form from start-up.
+[[maybe_unused]] const bool kLevelKinds = [] {
+    LevelImporter::RegisterKind(engine::TypeOf<Piece>());
+    LevelImporter::RegisterKind(engine::TypeOf<Level>());
+    return true;
+}();
+
+}  // namespace

@@ -27,21 +27,21 @@
 #include <string>
 
 #include "engine/assets/content_json.h"
-#include "engine/core/json_reader.h"
 #include "engine/core/object.h"
 #include "engine/reflect/type.h"
 #include "level/runtime/piece.h"
+
+namespace engine {
+class JsonReader;
+}
 
 class LevelImporter {
 public:
     /// Component keys run from 0 to this bound.
     static constexpr int32_t kMaxComponentKey = (1 << 20) - 1;
 
-    /// Makes the asset database read files of "$type" "Piece" and "Level" in the form above,
-    /// and the level runtime's component types known by name.
-    static void Register();
     /// Makes the asset database read files whose "$type" is the name of `type` (a class
-    /// derived from Piece) in the form above.
+    /// derived from Piece) in the form above; "Piece" and "Level" are read so from start-up.
     static void RegisterKind(const engine::Type& type);
 
     /// A new asset of `type` (Piece or a class derived from it) read from `json`, named after

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/assets/asset_reference.h"
+#include "engine/base/errors.h"
 #include "engine/core/any.h"
 #include "engine/core/array.h"
-#include "engine/core/errors.h"
 #include "engine/core/list.h"
 #include "engine/core/object.h"
 #include "engine/reflect/reflect.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <type_traits>
 
+#include "engine/base/errors.h"
 #include "engine/core/any.h"
 #include "engine/core/dictionary.h"
-#include "engine/core/errors.h"
 #include "engine/core/list.h"
 #include "engine/reflect/reflect.h"
 #include "foundation/containers/element_reference.h"

@@ -1,6 +1,6 @@
 #include "shell/context/base_level_player.h"
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "shell/context/game_context.h"
 
 REFLECT_DEFINE(BaseLevel)

@@ -13,7 +13,7 @@
 
 #include "engine/core/any.h"
 #include "engine/core/dictionary.h"
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/list.h"
 #include "engine/reflect/reflect.h"
 #include "foundation/serialization/base_game_progress.h"

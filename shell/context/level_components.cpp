@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/game_object.h"
 #include "engine/math/mathf.h"
 #include "shell/context/game_context.h"

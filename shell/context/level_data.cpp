@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 
 REFLECT_DEFINE(LevelData::World)
 REFLECT_DEFINE(LevelData)

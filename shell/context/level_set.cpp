@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/subtractive_random.h"
 
 REFLECT_DEFINE(LevelSet::LevelReference)

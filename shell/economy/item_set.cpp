@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/math/mathf.h"
 #include "shell/context/game_context.h"
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/anim/animator.h"
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"

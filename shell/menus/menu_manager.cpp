@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/assets/instantiate.h"
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/game_object.h"
 
 REFLECT_DEFINE(UI::MenuManager::MenuReference)

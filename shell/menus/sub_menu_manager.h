@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "engine/assets/instantiate.h"
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "shell/menus/base_menu.h"
 #include "shell/menus/menu_manager.h"
 

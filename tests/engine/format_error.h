@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 
 namespace testing_support {
 

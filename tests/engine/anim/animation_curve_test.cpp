@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/animation_curve.h"
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "tests/engine/format_error.h"
 
 using engine::AnimationCurve;

@@ -10,6 +10,7 @@
 #include "engine/assets/content_json.h"
 #include "engine/assets/instantiate.h"
 #include "engine/assets/scene_loader.h"
+#include "engine/core/json_reader.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics2d/collider2d.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 
 using engine::FormatArg;
 

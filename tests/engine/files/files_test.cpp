@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/files/temporary_folder.h"
 
 namespace {

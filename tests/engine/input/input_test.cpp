@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/screen.h"
 #include "engine/core/test_world.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/math/format.h"
 #include "engine/math/gradient.h"
 #include "math_test_support.h"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 
 using engine::Mathf;
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "math_test_support.h"
 
 using namespace engine;

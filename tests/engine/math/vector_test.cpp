@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/math/color.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector_int.h"

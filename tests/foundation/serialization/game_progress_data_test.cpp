@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/files/files.h"
 #include "engine/files/temporary_folder.h"
 #include "foundation/serialization/base_game_progress.h"

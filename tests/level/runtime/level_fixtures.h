@@ -14,7 +14,6 @@
 #include "level/runtime/component_definitions.h"
 #include "level/runtime/component_extension_group.h"
 #include "level/runtime/level.h"
-#include "level/runtime/level_importer.h"
 #include "level/runtime/level_player.h"
 
 namespace fixtures {
@@ -220,7 +219,6 @@ public:
     LevelTest() {
         Log() = {};
         engine::AssetDatabase::SetContentRoot(LEVEL_FIXTURES);
-        LevelImporter::Register();
     }
 
     engine::Ref<LevelPlayer> NewPlayer(engine::Vector3 at = {}) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/assets/asset_database.h"
+#include "engine/core/json_reader.h"
 #include "level/runtime/piece_component.h"
 #include "level_fixtures.h"
 

@@ -2,7 +2,6 @@
 
 #include "engine/assets/asset_database.h"
 #include "engine/assets/scene_loader.h"
-#include "shell/shell_content.h"
 
 REFLECT_DEFINE(shell_test::ProbeShellContext)
 REFLECT_DEFINE(shell_test::ProbeLoadingHandler)
@@ -13,7 +12,6 @@ void ShellTest::Restart() {
     _world.reset();
     _world.emplace(0.125f, 0.125f);
     engine::AssetDatabase::SetContentRoot(SHELL_CONTEXT_FIXTURES);
-    ShellContent::Register();
 }
 
 engine::Ref<ProbeShellContext> ShellTest::LoadScene(const std::string& scene, bool activate) {

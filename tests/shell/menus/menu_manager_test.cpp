@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/time.h"
 #include "tests/shell/menus/menu_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/time.h"
 #include "shell/menus/sub_menu_manager.h"
 #include "tests/shell/menus/menu_fixture.h"

@@ -1,4 +1,4 @@
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 
 namespace engine {
 
@@ -18,17 +18,3 @@ void ThrowNullReference() {
 }
 
 }  // namespace engine
-
-#include "engine/core/any.h"
-
-namespace engine::detail {
-
-void ThrowInvalidCast() { throw InvalidCastException("Specified cast is not valid."); }
-
-}  // namespace engine::detail
-
-namespace engine::detail {
-
-void ThrowNullArray() { ThrowNullReference(); }
-
-}  // namespace engine::detail
