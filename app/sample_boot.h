@@ -2,6 +2,7 @@
 // when the game starts, and a start-up extension. Each says what happens on the console.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "engine/core/behaviour.h"
 #include "engine/reflect/reflect.h"
@@ -11,9 +12,22 @@
 #include "shell/menus/menu_manager.h"
 
 class SampleGameContext : public BaseGameContext<::BaseGameProgress> {
+public:
+    /// Why the boot could not make or write the save file; empty while it could.
+    const std::string& SaveFault() const { return _saveFault; }
+    /// Whether the save file holds exactly the current record.
+    bool ProgressKept() const;
+
+    /// Makes the save file; a failure is kept as the save fault instead of passing on.
+    void EnsureGameProgress() override;
+
 protected:
+    /// Checks that the save file can be written (a failure becomes the save fault), then boots.
     void OnGameDataReady(bool dataNewlyCreated) override;
     void StartGame(std::shared_ptr<AsyncOperationGroup> group) override;
+
+private:
+    std::string _saveFault;
 
     REFLECT_DERIVED(SampleGameContext, BaseGameContext<::BaseGameProgress>)
 };
