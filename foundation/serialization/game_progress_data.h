@@ -1,7 +1,7 @@
 // The save file: one record in the tagged binary format in the persistent data folder, with a
-// backup copy beside it (the same name followed by "_bak"). The file is read at construction;
-// the owner is told one routine tick later that the data is ready. Saves are coalesced by a
-// cooldown on the owner's routine manager.
+// backup copy beside it (the same name followed by "_bak"). The file is read when the record is
+// first used; the owner is told one routine tick after construction that the data is ready.
+// Saves are coalesced by a cooldown on the owner's routine manager.
 //
 // A save never loses the last good record: the new bytes go to a temporary file that is flushed
 // to the device, then the current file becomes the backup and the temporary file takes its
