@@ -51,9 +51,8 @@ bool SampleGameContext::ProgressKept() const {
     const auto* save = GameProgress();
     if (!save || !_saveFault.empty()) return false;
     try {
-        const BinaryObjectData record =
-            BinarySerializer::Instance().Serialize(save->DataType(), save->ValueUnsafe(),
-                                                   save->formatter);
+        const BinaryObjectData record = BinarySerializer::Instance().Serialize(
+            save->DataType(), save->ValueUnsafe(), save->formatter);
         const std::vector<uint8_t> stored = engine::Files::ReadAllBytes(save->Path());
         return std::vector<uint8_t>(record.data.begin(), record.data.end()) == stored;
     } catch (const std::exception&) {

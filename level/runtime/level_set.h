@@ -82,8 +82,7 @@ public:
         /// Set when the catalogue is read; not stored.
         int32_t LinearId = 0;
 
-        REFLECT_STRUCT(ALevelSet::AddressableLevel,
-                       SERIALIZED_PROTECTED_AS(_assetKey, m_AssetGUID),
+        REFLECT_STRUCT(ALevelSet::AddressableLevel, SERIALIZED_PROTECTED_AS(_assetKey, m_AssetGUID),
                        SERIALIZED(m_SubObjectName), SERIALIZED(m_SubObjectType),
                        NONSERIALIZED(LinearId))
     };

@@ -45,8 +45,8 @@ TEST(CollectionExtensions, ElementsCompareExactlyWhereTheMathTypesWouldApproxima
     EXPECT_TRUE(CE::ElementEquals(engine::Vector3(nan, 1, 2), engine::Vector3(nan, 1, 2)));
     EXPECT_FALSE(CE::ElementEquals(engine::Vector2(0, 0), engine::Vector2(0, 1e-7f)));
     EXPECT_FALSE(CE::ElementEquals(engine::Vector4(0, 0, 0, 0), engine::Vector4(0, 0, 0, 1e-7f)));
-    EXPECT_FALSE(CE::ElementEquals(engine::Quaternion(0, 0, 0, 1),
-                                   engine::Quaternion(0, 0, 1e-4f, 1)));
+    EXPECT_FALSE(
+        CE::ElementEquals(engine::Quaternion(0, 0, 0, 1), engine::Quaternion(0, 0, 1e-4f, 1)));
     EXPECT_FALSE(CE::ElementEquals(engine::Color(0, 0, 0, 1), engine::Color(1e-7f, 0, 0, 1)));
     EXPECT_FALSE(CE::ElementEquals(engine::Bounds(zero, zero), engine::Bounds(near, zero)));
     EXPECT_FALSE(CE::ElementEquals(engine::Pose(zero, engine::Quaternion::Identity),

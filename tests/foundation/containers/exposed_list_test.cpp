@@ -93,8 +93,8 @@ TEST(ExposedList, ReverseAndIndexOfLookOnlyAtLiveItems) {
 
 TEST(ExposedList, IndexOfComparesVectorsExactly) {
     ExposedList<engine::Vector2> list;
-    for (const engine::Vector2& v : {engine::Vector2(0, 1e-6f), engine::Vector2(std::nanf(""), 1),
-                                     engine::Vector2(0, 0)})
+    for (const engine::Vector2& v :
+         {engine::Vector2(0, 1e-6f), engine::Vector2(std::nanf(""), 1), engine::Vector2(0, 0)})
         list.Add(v);
     EXPECT_EQ(list.IndexOf({0, 0}), 2);
     EXPECT_EQ(list.IndexOf({std::nanf(""), 1}), 1);

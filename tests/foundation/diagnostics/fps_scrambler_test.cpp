@@ -12,6 +12,7 @@ TEST(FPSScrambler, ItsCurveRepeatsAfterItsLastKeyOnceItStarts) {
     EXPECT_FLOAT_EQ(scrambler->fpsWaveCurve.Evaluate(1.25f), 60.0f) << "held before the start";
     world.Step();
     EXPECT_EQ(scrambler->fpsWaveCurve.PostWrapMode(), engine::WrapMode::Loop);
-    EXPECT_EQ(scrambler->fpsWaveCurve.PreWrapMode(), engine::WrapMode::Clamp) << "the start side stays";
+    EXPECT_EQ(scrambler->fpsWaveCurve.PreWrapMode(), engine::WrapMode::Clamp)
+        << "the start side stays";
     EXPECT_NEAR(scrambler->fpsWaveCurve.Evaluate(1.25f), 37.5f, 1e-4f);
 }

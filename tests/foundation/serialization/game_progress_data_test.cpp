@@ -171,16 +171,20 @@ TEST_F(SaveFileTest, DamagedFilesRestoreTheBackupOrStartAnew) {
         int32_t backupAfterSave;  // the counter in the backup after the next save
     } cases[] = {
         {"damaged file, good backup", damaged, Encoded(7), false, 7, true, true, 7},
-        {"only the backup (a save stopped between renames)", std::nullopt, Encoded(8), false, 8, true, true, 8},
+        {"only the backup (a save stopped between renames)", std::nullopt, Encoded(8), false, 8,
+         true, true, 8},
         {"damaged file, damaged backup", damaged, damaged, true, 0, false, false, 11},
         {"damaged file, no backup", damaged, std::nullopt, true, 0, false, false, 11},
         {"only a damaged backup", std::nullopt, damaged, true, 0, false, false, 11},
         {"a file holding tag 0, good backup", absent, Encoded(9), true, 0, true, true, 9},
         {"a file holding tag 0, no backup", absent, std::nullopt, true, 0, true, false, 11},
         {"an empty file, good backup", Bytes{}, Encoded(6), false, 6, true, true, 6},
-        {"a file of zeros (a power loss), good backup", Bytes(64, 0x00), Encoded(5), false, 5, true, true, 5},
-        {"a first byte that is no tag, good backup", Bytes{0xFF, 0x14, 0x00}, Encoded(4), false, 4, true, true, 4},
-        {"a record with bytes after it, good backup", strayAfterRecord, Encoded(2), false, 2, true, true, 2},
+        {"a file of zeros (a power loss), good backup", Bytes(64, 0x00), Encoded(5), false, 5, true,
+         true, 5},
+        {"a first byte that is no tag, good backup", Bytes{0xFF, 0x14, 0x00}, Encoded(4), false, 4,
+         true, true, 4},
+        {"a record with bytes after it, good backup", strayAfterRecord, Encoded(2), false, 2, true,
+         true, 2},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(_folder / "Progress");
@@ -228,7 +232,8 @@ public:
 };
 
 TEST_F(SaveFileTest, AnOverridingCreateDefaultDataMakesTheNewRecord) {
-    for (const std::optional<Bytes>& file : {std::optional<Bytes>(), std::optional<Bytes>(Bytes{0x00})}) {
+    for (const std::optional<Bytes>& file :
+         {std::optional<Bytes>(), std::optional<Bytes>(Bytes{0x00})}) {
         std::filesystem::remove_all(_folder / "Progress");
         if (file) Put(File(), *file);
         SeededSave save(_routines, GameProgressData<>::kDefaultFilePath);

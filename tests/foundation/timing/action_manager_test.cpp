@@ -68,7 +68,8 @@ TEST(ActionManager, StepsBorrowTheDataAndAFinishFromInsideItsOwnStepStillGetsIt)
         events.push_back(NameIn(data) + (completed ? " done" : " stopped"));
     };
     manager.DoTimedAction(
-        0.75f, [&events](const ActionManager::UpdateParams& p) { events.push_back(NameIn(p.data)); },
+        0.75f,
+        [&events](const ActionManager::UpdateParams& p) { events.push_back(NameIn(p.data)); },
         finish, CountedData("ticked"));
     ActionManager::Action self;
     self = manager.DoTimedAction(

@@ -2,8 +2,8 @@
 // counts its copies.
 #pragma once
 #include <sstream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/any.h"
