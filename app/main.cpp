@@ -1,8 +1,12 @@
 // The game runner: starts the engine, loads the start scene from the content folder and runs
-// frames headless, printing what happens.
+// frames headless, printing what happens. A run has three phases: the boot (engine, content,
+// start scene, save file), the run (frames and taps) and the report (what the scene ended as,
+// and whether the progress was kept). A boot that cannot make or write its save file ends the
+// run with exit code 1.
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/runner_options.h"
 #include "app/sample_behaviours.h"
@@ -35,6 +39,124 @@ void PrintTree(const engine::Transform& t, int depth) {
     for (engine::Transform* child : t.ChildrenRaw()) PrintTree(*child, depth + 1);
 }
 
+/// The first save fault of the scene's contexts, with the save file's path; empty when none.
+std::string SaveFault() {
+    for (const auto& context : engine::Object::FindObjectsOfType<SampleGameContext>()) {
+        if (context->SaveFault().empty()) continue;
+        const auto* save = context->GameProgress();
+        return (save ? save->Path().string() + ": " : std::string()) + context->SaveFault();
+    }
+    return {};
+}
+
+/// Says why the progress cannot be kept; the exit code of such a run.
+int SaveFailed(const std::string& fault) {
+    std::fprintf(stderr, "game: progress cannot be kept: %s\n", fault.c_str());
+    return 1;
+}
+
+/// Sets up the engine as the options say.
+void StartEngine(const RunnerOptions& options) {
+    engine::Random::InitState(options.seed);
+    if (!options.dataDir.empty()) engine::Files::SetPersistentDataPath(options.dataDir);
+    engine::AssetDatabase::SetContentRoot(options.contentDir.empty() ? GAME_CONTENT_DIR
+                                                                     : options.contentDir);
+    std::printf("engine started: content '%s', frame time %.4f s, seed %d\n",
+                engine::AssetDatabase::ContentRoot().string().c_str(), options.frameTime,
+                options.seed);
+}
+
+/// Loads every content file and prints the faults; the exit code.
+int CheckContent() {
+    const auto problems = engine::AssetDatabase::CheckContent();
+    for (const auto& problem : problems) std::printf("content fault: %s\n", problem.c_str());
+    std::printf("%zu content files checked, %zu faulty\n", engine::AssetDatabase::Keys().size(),
+                problems.size());
+    return problems.empty() ? 0 : 1;
+}
+
+/// Loads the start scene, prints its objects and starts the level the options name; false (with
+/// the reason said) when either cannot be done.
+bool Boot(const RunnerOptions& options) {
+    engine::Scene* scene = nullptr;
+    try {
+        scene = &engine::SceneLoader::LoadScene(options.scene);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "game: cannot load scene '%s': %s\n", options.scene.c_str(),
+                     error.what());
+        return false;
+    }
+    std::printf("loaded scene '%s' (build index %d) with %d root objects:\n", scene->Name().c_str(),
+                scene->BuildIndex(), scene->RootCount());
+    for (const auto& root : scene->GetRootGameObjects()) PrintTree(*root->TransformRaw(), 0);
+    return options.level.empty() || StartShellLevel(options.level);
+}
+
+/// Runs one frame, putting down and lifting the fingers of the taps due in it.
+void StepFrame(const RunnerOptions& options, int frame) {
+    for (size_t i = 0; i < options.taps.size(); ++i) {
+        const RunnerTap& tap = options.taps[i];
+        const auto finger = static_cast<int32_t>(i);
+        if (tap.frame == frame) {
+            std::printf("[frame %d] tap at (%.0f, %.0f)\n", frame, tap.x, tap.y);
+            engine::InputInjector::TouchDown(finger, engine::Vector2(tap.x, tap.y));
+        } else if (tap.frame + 1 == frame) {
+            engine::InputInjector::TouchUp(finger);
+        }
+    }
+    engine::PlayerLoop::Step(options.frameTime);
+}
+
+/// Runs the frames the options ask for; stops early, with the fault in `fault`, once the save
+/// file is known not to work. The number of frames run.
+int Run(const RunnerOptions& options, std::string& fault) {
+    int frames = 0;
+    const auto more = [&] {
+        if (options.seconds) return engine::Time::TimeSecondsAsDouble() + 1e-9 < *options.seconds;
+        return frames < options.frames;
+    };
+    while (fault.empty() && more()) {
+        StepFrame(options, ++frames);
+        fault = SaveFault();
+    }
+    return frames;
+}
+
+/// Prints what the scene ended as, quits the application and says where the progress was
+/// kept; the exit code (1 when a save file was written but does not hold the last record).
+int Report(int frames) {
+    for (const auto& crate : engine::Object::FindObjectsOfType<SampleCrate>()) {
+        std::printf("%s: lid turned to %.1f degrees, %d sparks thrown\n", crate->Name().c_str(),
+                    crate->lid->LocalEulerAngles().y, crate->Sparks());
+    }
+    for (const auto& manager : engine::Object::FindObjectsOfType<UI::MenuManager>()) {
+        std::string stack;
+        for (const auto& menu : manager->MenuStack())
+            stack += (stack.empty() ? "" : ", ") + menu->GetGameObject()->Name();
+        std::printf("menu stack: %s\n", stack.empty() ? "(empty)" : stack.c_str());
+    }
+    engine::PlayerLoop::SendApplicationQuit();
+    std::printf("ran %d frames (%.2f s of game time); quit\n", frames, engine::Time::TimeSeconds());
+    for (const auto& context : engine::Object::FindObjectsOfType<SampleGameContext>()) {
+        const auto* save = context->GameProgress();
+        if (!save || !engine::Files::Exists(save->Path())) continue;  // nothing was saved
+        if (!context->ProgressKept())
+            return SaveFailed(save->Path().string() + ": the file does not hold the last record");
+        std::printf("progress kept in %s\n", save->Path().string().c_str());
+    }
+    return 0;
+}
+
+int RunGame(const RunnerOptions& options) {
+    StartEngine(options);
+    if (options.check) return CheckContent();
+    if (!Boot(options)) return 1;
+    std::string fault = SaveFault();
+    const int frames = Run(options, fault);
+    if (!fault.empty()) return SaveFailed(fault);
+    return Report(frames);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,73 +171,7 @@ int main(int argc, char** argv) {
         std::printf("%s", RunnerUsage());
         return 0;
     }
-
-    engine::Random::InitState(options.seed);
-    if (!options.dataDir.empty()) engine::Files::SetPersistentDataPath(options.dataDir);
-    engine::AssetDatabase::SetContentRoot(options.contentDir.empty() ? GAME_CONTENT_DIR
-                                                                     : options.contentDir);
-    std::printf("engine started: content '%s', frame time %.4f s, seed %d\n",
-                engine::AssetDatabase::ContentRoot().string().c_str(), options.frameTime,
-                options.seed);
-
-    if (options.check) {
-        const auto problems = engine::AssetDatabase::CheckContent();
-        for (const auto& problem : problems) std::printf("content fault: %s\n", problem.c_str());
-        std::printf("%zu content files checked, %zu faulty\n", engine::AssetDatabase::Keys().size(),
-                    problems.size());
-        engine::ResetEngine();
-        return problems.empty() ? 0 : 1;
-    }
-
-    engine::Scene* scene = nullptr;
-    try {
-        scene = &engine::SceneLoader::LoadScene(options.scene);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "game: cannot load scene '%s': %s\n", options.scene.c_str(),
-                     error.what());
-        return 1;
-    }
-    std::printf("loaded scene '%s' (build index %d) with %d root objects:\n", scene->Name().c_str(),
-                scene->BuildIndex(), scene->RootCount());
-    for (const auto& root : scene->GetRootGameObjects()) PrintTree(*root->TransformRaw(), 0);
-    if (!options.level.empty() && !StartShellLevel(options.level)) return 1;
-
-    int frames = 0;
-    auto step = [&] {
-        ++frames;
-        for (size_t i = 0; i < options.taps.size(); ++i) {
-            const RunnerTap& tap = options.taps[i];
-            const auto finger = static_cast<int32_t>(i);
-            if (tap.frame == frames) {
-                std::printf("[frame %d] tap at (%.0f, %.0f)\n", frames, tap.x, tap.y);
-                engine::InputInjector::TouchDown(finger, engine::Vector2(tap.x, tap.y));
-            } else if (tap.frame + 1 == frames) {
-                engine::InputInjector::TouchUp(finger);
-            }
-        }
-        engine::PlayerLoop::Step(options.frameTime);
-    };
-    if (options.seconds) {
-        while (engine::Time::TimeSecondsAsDouble() + 1e-9 < *options.seconds) step();
-    } else {
-        while (frames < options.frames) step();
-    }
-    for (const auto& crate : engine::Object::FindObjectsOfType<SampleCrate>()) {
-        std::printf("%s: lid turned to %.1f degrees, %d sparks thrown\n", crate->Name().c_str(),
-                    crate->lid->LocalEulerAngles().y, crate->Sparks());
-    }
-    for (const auto& manager : engine::Object::FindObjectsOfType<UI::MenuManager>()) {
-        std::string stack;
-        for (const auto& menu : manager->MenuStack())
-            stack += (stack.empty() ? "" : ", ") + menu->GetGameObject()->Name();
-        std::printf("menu stack: %s\n", stack.empty() ? "(empty)" : stack.c_str());
-    }
-    engine::PlayerLoop::SendApplicationQuit();
-    std::printf("ran %d frames (%.2f s of game time); quit\n", frames, engine::Time::TimeSeconds());
-    for (const auto& context : engine::Object::FindObjectsOfType<SampleGameContext>()) {
-        if (context->GameProgress())
-            std::printf("progress kept in %s\n", context->GameProgress()->Path().string().c_str());
-    }
+    const int exitCode = RunGame(options);
     engine::ResetEngine();
-    return 0;
+    return exitCode;
 }

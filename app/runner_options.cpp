@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -29,19 +30,28 @@ namespace {
     return used == text.size();
 }
 
+/// `value` in its shortest form (1e+30, 0.0166667).
+std::string Text(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+/// A finite number above 0.
 float ParseFloat(const std::string& name, const std::string& text) {
     float value = 0;
-    if (!TryParseFloat(text, value) || !(value > 0.0f))
-        throw std::invalid_argument(name + " needs a positive number, got '" + text + "'");
+    if (!TryParseFloat(text, value) || !(value > 0.0f) || !std::isfinite(value))
+        throw std::invalid_argument(name + " needs a positive finite number, got '" + text + "'");
     return value;
 }
 
-long ParseInt(const std::string& name, const std::string& text, long min) {
+/// A whole number from `min` to INT32_MAX.
+int32_t ParseInt(const std::string& name, const std::string& text, long min) {
     long value = 0;
-    if (!TryParseLong(text, value) || value < min)
-        throw std::invalid_argument(name + " needs a whole number of at least " +
-                                    std::to_string(min) + ", got '" + text + "'");
-    return value;
+    if (!TryParseLong(text, value) || value < min || value > INT32_MAX)
+        throw std::invalid_argument(name + " needs a whole number from " + std::to_string(min) +
+                                    " to " + std::to_string(INT32_MAX) + ", got '" + text + "'");
+    return static_cast<int32_t>(value);
 }
 
 /// "FRAME:X,Y" with FRAME a whole number of at least 1 and X, Y finite numbers.
@@ -94,7 +104,7 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
         if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--frames") {
-            options.frames = static_cast<int>(ParseInt(arg, value(), 0));
+            options.frames = ParseInt(arg, value(), 0);
         } else if (arg == "--seconds") {
             options.seconds = ParseFloat(arg, value());
         } else if (arg == "--frame-time") {
@@ -112,10 +122,15 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
         } else if (arg == "--level") {
             options.level = value();
         } else if (arg == "--seed") {
-            options.seed = static_cast<int32_t>(ParseInt(arg, value(), -2147483648L));
+            options.seed = ParseInt(arg, value(), INT32_MIN);
         } else {
             throw std::invalid_argument("unknown option '" + arg + "'");
         }
     }
+    // Frames are counted in 32 bits: a run in game time must fit, too.
+    if (options.seconds && static_cast<double>(*options.seconds) / options.frameTime > INT32_MAX)
+        throw std::invalid_argument("--seconds " + Text(*options.seconds) + " makes more than " +
+                                    std::to_string(INT32_MAX) + " frames of " +
+                                    Text(options.frameTime) + " s");
     return options;
 }

@@ -1,9 +1,15 @@
 #include "app/sample_boot.h"
 
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/base/errors.h"
 #include "engine/core/time.h"
+#include "engine/files/files.h"
+#include "foundation/serialization/binary_serializer.h"
 #include "level/context/audio_mixer_control.h"
 
 REFLECT_DEFINE(SampleGameContext)
@@ -16,7 +22,51 @@ void Say(const std::string& line) {
                 line.c_str());
 }
 
+namespace {
+
+/// Raises IOException when `save` cannot be written: its file or backup path is a folder, or
+/// its folder takes no new file (what a save writes first). Leaves the save's files as they are.
+void CheckWritable(const GameProgressData<>& save) {
+    for (const std::filesystem::path& file : {save.Path(), save.BackupPath()}) {
+        if (std::filesystem::is_directory(file))
+            throw engine::IOException("'" + file.string() + "' is a folder");
+    }
+    const std::filesystem::path probe = engine::Files::TemporaryFor(save.Path());
+    engine::Files::WriteDurably(probe, {});
+    engine::Files::Delete(probe);
+}
+
+}  // namespace
+
+void SampleGameContext::EnsureGameProgress() {
+    try {
+        BaseGameContext<::BaseGameProgress>::EnsureGameProgress();
+    } catch (const std::exception& error) {
+        _saveFault = std::string("the save file cannot be made: ") + error.what();
+    }
+}
+
+bool SampleGameContext::ProgressKept() const {
+    const auto* save = GameProgress();
+    if (!save || !_saveFault.empty()) return false;
+    try {
+        const BinaryObjectData record = BinarySerializer::Instance().Serialize(
+            save->DataType(), save->ValueUnsafe(), save->formatter);
+        const std::vector<uint8_t> stored = engine::Files::ReadAllBytes(save->Path());
+        return std::vector<uint8_t>(record.data.begin(), record.data.end()) == stored;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void SampleGameContext::OnGameDataReady(bool dataNewlyCreated) {
+    try {
+        CheckWritable(*GameProgress());
+    } catch (const std::exception& error) {
+        _saveFault = std::string("the save file cannot be written: ") + error.what();
+        Say("save file not writable: the boot stops");
+        return;
+    }
     Say(std::string("save file ready: ") +
         (dataNewlyCreated ? "new progress created" : "progress read from ") +
         (dataNewlyCreated ? "" : GameProgress()->Path().string()));

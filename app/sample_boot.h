@@ -15,9 +15,22 @@
 void Say(const std::string& line);
 
 class SampleGameContext : public BaseGameContext<::BaseGameProgress> {
+public:
+    /// Why the boot could not make or write the save file; empty while it could.
+    const std::string& SaveFault() const { return _saveFault; }
+    /// Whether the save file holds exactly the current record.
+    bool ProgressKept() const;
+
+    /// Makes the save file; a failure is kept as the save fault instead of passing on.
+    void EnsureGameProgress() override;
+
 protected:
+    /// Checks that the save file can be written (a failure becomes the save fault), then boots.
     void OnGameDataReady(bool dataNewlyCreated) override;
     void StartGame(std::shared_ptr<AsyncOperationGroup> group) override;
+
+private:
+    std::string _saveFault;
 
     REFLECT_DERIVED(SampleGameContext, BaseGameContext<::BaseGameProgress>)
 };

@@ -2,6 +2,7 @@
 // replacing the global allocation functions of this program (the goal is zero).
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <utility>
 
 #include "bench/alloc_counter.h"
@@ -30,7 +31,9 @@ void BM_RoutineManagerSteadyTick(benchmark::State& state) {
     float sink = 0.0f;
     for (int64_t i = 0; i < state.range(0); ++i) {
         manager.DoRoutine(
-            [&sink](float progress, engine::Any data) { sink += progress + data.Get<float>(); },
+            [&sink](float progress, const engine::Any& data) {
+                sink += progress + data.Get<float>();
+            },
             i % 2 == 0 ? 1.0e6f : -1.0f, nullptr, 0.5f);
     }
     MeasureTicks(state, [&] { manager.Update(kFrame); });
@@ -50,7 +53,7 @@ struct RoutineChurn {
 
 void BM_RoutineManagerChurn(benchmark::State& state) {
     RoutineChurn churn;
-    churn.update = [c = &churn](float progress, engine::Any) { c->sink += progress; };
+    churn.update = [c = &churn](float progress, const engine::Any&) { c->sink += progress; };
     churn.restart = [c = &churn](bool, engine::Any) {
         c->manager.DoRoutine(c->update, 0.1f, c->restart);
     };
@@ -79,6 +82,32 @@ void BM_ActionManagerSteadyTick(benchmark::State& state) {
     benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_ActionManagerSteadyTick)->Arg(1000);
+
+// Actions and routines whose data is too large to be held inline (a long text): the steps
+// borrow it, so a tick copies none.
+void BM_TimersLargeDataTick(benchmark::State& state) {
+    ActionManager actions;
+    RoutineManager routines;
+    std::size_t sink = 0;
+    const std::string text(100, 'x');
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        actions.DoTimedAction(
+            1.0e6f,
+            [&sink](const ActionManager::UpdateParams& p) {
+                sink += p.data.Peek<std::string>()->size();
+            },
+            nullptr, text);
+        routines.DoRoutine(
+            [&sink](float, const engine::Any& data) { sink += data.Peek<std::string>()->size(); },
+            1.0e6f, nullptr, text);
+    }
+    MeasureTicks(state, [&] {
+        actions.Update(kFrame);
+        routines.Update(kFrame);
+    });
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_TimersLargeDataTick)->Arg(50);
 
 // Timed actions of 0.1 s that start their successor from their finish step: slots are reused.
 struct ActionChurn {

@@ -1,6 +1,6 @@
 // The save file's read path: the input becomes the save file (and, by the first byte, its
-// backup). Whatever the bytes, opening gives a record, readiness follows on the next tick, and a
-// save of that record reads back equal.
+// backup). Whatever the bytes, opening gives a record, readiness follows on the next tick, a
+// save of that record reads back equal, and after the save the backup holds a record.
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -83,6 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     save.SaveValue(record);
     Save reopened(routines, GameProgressData<>::kDefaultFilePath);
     if (!(Encode(reopened.ValueUnsafe()) == Encode(record))) std::abort();
+    BinaryObjectData backup;
+    const std::vector<uint8_t> backupBytes = engine::Files::ReadAllBytes(save.BackupPath());
+    backup.data = engine::Array<uint8_t>(backupBytes.begin(), backupBytes.end());
+    if (BinaryDeserializer::Instance()
+            .DeserializeWhole(backup, engine::TypeOf<HarnessProgress>())
+            .IsNone())
+        std::abort();
     return 0;
 }
 
@@ -116,6 +123,12 @@ void FuzzWriteSeeds(const std::filesystem::path& folder) {
     std::vector<uint8_t> damaged(save.begin(), save.begin() + static_cast<long>(save.size() / 3));
     damaged.insert(damaged.end(), save.begin(), save.end());
     write("damaged_save_good_backup", 1, damaged);
+    std::vector<uint8_t> zeros(save.size(), 0x00);
+    zeros.insert(zeros.end(), save.begin(), save.end());
+    write("zeros_save_good_backup", 1, zeros);
+    std::vector<uint8_t> noTag(save.size(), 0xFF);
+    noTag.insert(noTag.end(), save.begin(), save.end());
+    write("no_tag_save_good_backup", 1, noTag);
     const auto empty = Encode(std::make_shared<HarnessProgress>());
     write("empty_record", 0, std::vector<uint8_t>(empty.begin(), empty.end()));
     write("absent_record", 0, {0x00});

@@ -26,8 +26,13 @@ struct Registry {
     double now = 0.0;
 };
 
+// The registry outlives every other state of the engine: it is never destroyed, so objects
+// still alive when the process exits are left to the end of the process instead of being freed
+// during static destruction, when the states their destructors reach (the player loop's lists,
+// the physics worlds, the tick lists of the modules) may be gone already. They stay reachable
+// from here, so they are no leak.
 Registry& Reg() {
-    static Registry registry;
+    static Registry& registry = *new Registry();
     return registry;
 }
 

@@ -61,6 +61,10 @@ struct Bounds {
     /// "Center: (x, y, z), Extents: (x, y, z)".
     std::string ToString() const;
 
+    /// Exact comparison of the centres and extents.
+    constexpr bool Equals(const Bounds& o) const {
+        return center.Equals(o.center) && extents.Equals(o.extents);
+    }
     /// Centres and extents approximately equal (as Vector3 `==`).
     friend constexpr bool operator==(const Bounds& a, const Bounds& b) {
         return a.center == b.center && a.extents == b.extents;

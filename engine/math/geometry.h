@@ -28,6 +28,10 @@ struct Pose {
     /// "((x, y, z), (x, y, z, w))" as the vector and quaternion print.
     std::string ToString() const;
 
+    /// Exact comparison of the position and the rotation.
+    constexpr bool Equals(const Pose& o) const {
+        return position.Equals(o.position) && rotation.Equals(o.rotation);
+    }
     friend constexpr bool operator==(const Pose& a, const Pose& b) {
         return a.position == b.position && a.rotation == b.rotation;
     }

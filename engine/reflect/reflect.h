@@ -19,7 +19,9 @@
 // is named plainly when public, or wrapped: SERIALIZED(x) (non-public, marked for
 // serialization), SERIALIZED_PROTECTED(x) (protected, marked; derived levels inherit it),
 // NONSERIALIZED(x) (public, kept out of storage), PRIVATE(x) (non-public, not stored: known to
-// the registry only). List each kind in declaration order. The block may stand in any access
+// the registry only). SERIALIZED_PROTECTED_AS(x, name) registers protected field x under
+// another name (a derived type whose stored form names an inherited field differently). List
+// each kind in declaration order. The block may stand in any access
 // section (it changes none), reaches private fields and may name no field at all. Registered
 // records and field types need a constructor without arguments.
 //
@@ -679,7 +681,11 @@ ENGINE_REFLECT_EXTERN(Ref<Transform>)
 #define ENGINE_REFLECT_SECOND_(...) ENGINE_REFLECT_SECOND(__VA_ARGS__)
 #define ENGINE_REFLECT_FIELD(x, access, marked, nonSerialized) \
     builder.template Add<&Self::x>(#x, ::engine::FieldAccess::access, marked, nonSerialized);
+#define ENGINE_REFLECT_NAMED_FIELD(x, name, access, marked, nonSerialized) \
+    builder.template Add<&Self::x>(#name, ::engine::FieldAccess::access, marked, nonSerialized);
 #define ENGINE_REFLECT_MARK_SERIALIZED(x) ~, ENGINE_REFLECT_FIELD(x, Private, true, false)
+#define ENGINE_REFLECT_MARK_SERIALIZED_PROTECTED_AS(x, name) \
+    ~, ENGINE_REFLECT_NAMED_FIELD(x, name, Protected, true, false)
 #define ENGINE_REFLECT_MARK_SERIALIZED_PROTECTED(x) ~, ENGINE_REFLECT_FIELD(x, Protected, true, false)
 #define ENGINE_REFLECT_MARK_NONSERIALIZED(x) ~, ENGINE_REFLECT_FIELD(x, Public, false, true)
 #define ENGINE_REFLECT_MARK_PRIVATE(x) ~, ENGINE_REFLECT_FIELD(x, Private, false, false)

@@ -8,6 +8,7 @@
 #include "engine/base/errors.h"
 #include "engine/core/list.h"
 #include "engine/reflect/reflect.h"
+#include "foundation/containers/collection_extensions.h"
 
 template <class T>
 class AutoIndexedMap {
@@ -104,10 +105,12 @@ public:
         Free(key);
         return true;
     }
-    /// The lowest occupied key whose element equals `element`, else -1.
+    /// The lowest occupied key whose element equals `element`
+    /// (CollectionExtensions::ElementEquals), else -1.
     int32_t KeyOf(const T& element) const {
         for (int32_t key = 0; key < _elements.Count(); ++key)
-            if (_existences[key] && _elements[key] == element) return key;
+            if (_existences[key] && CollectionExtensions::ElementEquals(_elements[key], element))
+                return key;
         return -1;
     }
 

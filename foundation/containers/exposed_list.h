@@ -115,10 +115,11 @@ public:
         using std::swap;
         swap(array[i], array[j]);
     }
-    /// Index of the first live item equal to `item`, or -1.
+    /// Index of the first live item equal to `item` (CollectionExtensions::ElementEquals), or
+    /// -1.
     int32_t IndexOf(const T& item) const {
         for (int32_t i = 0; i < _count; ++i)
-            if (array[i] == item) return i;
+            if (CollectionExtensions::ElementEquals(array[i], item)) return i;
         return -1;
     }
 

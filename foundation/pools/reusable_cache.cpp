@@ -1,6 +1,7 @@
 #include "foundation/pools/reusable_cache.h"
 
 #include "engine/assets/instantiate.h"
+#include "engine/base/errors.h"
 #include "engine/core/game_object.h"
 #include "engine/core/player_loop.h"
 #include "engine/core/time.h"
@@ -38,6 +39,7 @@ void ReusableCache::EnsureResetHook() {
 
 ReusableCache::Cache::Items& ReusableCache::Cache::Get(
     const engine::Ref<AReusableItem>& reference) {
+    if (!reference.RawObject()) engine::ThrowNullReference();
     auto& slot = _lists[reference.RawObject()->GetInstanceID()];
     if (!slot) slot = std::make_unique<Items>(2);
     return *slot;
@@ -82,11 +84,6 @@ void ReusableCache::ControlledPopCache(const engine::Ref<ReusableCache>& player)
                                                 Text(player) + " != " + Text(popped) + ")");
 }
 
-void ReusableCache::Awake() {
-    _activeList = std::make_unique<Cache>();
-    _disabledList = std::make_unique<Cache>();
-}
-
 engine::Ref<AReusableItem> ReusableCache::SpawnItem(const engine::Ref<AReusableItem>& reference,
                                                     const engine::Vector3& position,
                                                     const engine::Ref<engine::Transform>& parent) {
@@ -94,40 +91,40 @@ engine::Ref<AReusableItem> ReusableCache::SpawnItem(const engine::Ref<AReusableI
     if (!item) item = engine::Instantiate(reference);
     item->GetTransform()->SetParent(parent ? parent : GetTransform(), false);
     item->GetTransform()->SetLocalPosition(position);
-    _activeList->Get(reference).Add(item);
+    _activeList.Get(reference).Add(item);
     item->GetGameObject()->SetActive(true);
     item->Play();
     return item;
 }
 
 void ReusableCache::Register(const engine::Ref<AReusableItem>& reference) {
-    Cache::Items& spares = _disabledList->Get(reference);
+    Cache::Items& spares = _disabledList.Get(reference);
     while (spares.Count() < 2) spares.Add(engine::Instantiate(reference, GetTransform(), false));
 }
 
 void ReusableCache::Sweep(const engine::Ref<AReusableItem>& reference) {
-    Cache::Items* spares = _disabledList->TryGet(reference);
+    Cache::Items* spares = _disabledList.TryGet(reference);
     if (!spares) return;
-    SweepInto(_activeList->Get(reference), *spares);
+    SweepInto(_activeList.Get(reference), *spares);
 }
 
 int32_t ReusableCache::ActiveCount(const engine::Ref<AReusableItem>& reference) {
-    Cache::Items* list = _activeList->TryGet(reference);
+    Cache::Items* list = _activeList.TryGet(reference);
     return list ? list->Count() : 0;
 }
 
 int32_t ReusableCache::DisabledCount(const engine::Ref<AReusableItem>& reference) {
-    Cache::Items* list = _disabledList->TryGet(reference);
+    Cache::Items* list = _disabledList.TryGet(reference);
     return list ? list->Count() : 0;
 }
 
 engine::Ref<AReusableItem> ReusableCache::TakeSpare(const engine::Ref<AReusableItem>& reference) {
-    Cache::Items& spares = _disabledList->Get(reference);
+    Cache::Items& spares = _disabledList.Get(reference);
     while (spares.Count() > 0) {
         engine::Ref<AReusableItem> spare = spares.RemoveLast();
         if (!IsGone(spare)) return spare;
     }
-    if (SweepInto(_activeList->Get(reference), spares)) return spares.RemoveLast();
+    if (SweepInto(_activeList.Get(reference), spares)) return spares.RemoveLast();
     return {};
 }
 

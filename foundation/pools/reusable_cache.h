@@ -52,10 +52,10 @@ public:
     /// stack is an InvalidOperationException "Stack empty.".
     static void ControlledPopCache(const engine::Ref<ReusableCache>& player);
 
-    void Awake() override;
-
     /// An instance of `reference` (a spare when there is one), placed under `parent` (this
-    /// cache's transform when none) at local `position`, activated and playing.
+    /// cache's transform when none) at local `position`, activated and playing. The cache
+    /// serves from its creation on, before its object has woken; a none template is a
+    /// NullReferenceException.
     engine::Ref<AReusableItem> SpawnItem(const engine::Ref<AReusableItem>& reference,
                                          const engine::Vector3& position,
                                          const engine::Ref<engine::Transform>& parent);
@@ -78,8 +78,9 @@ private:
 
     static engine::Ref<ReusableCache> _fallback;
     static std::vector<engine::Ref<ReusableCache>> _stack;
-    std::unique_ptr<Cache> _activeList;
-    std::unique_ptr<Cache> _disabledList;
+    // Made with the cache, so that it serves before its object has woken.
+    Cache _activeList;
+    Cache _disabledList;
 
     REFLECT_DERIVED(ReusableCache, engine::Behaviour)
 };

@@ -164,15 +164,34 @@ struct BinaryDeserializer::State {
 
 bool BinaryDeserializer::DeserializeInto(const BinaryObjectData& data, const Type& type,
                                          void* slot, const Formatter& formatter) {
+    return ReadInto(data, type, slot, formatter, false);
+}
+
+bool BinaryDeserializer::ReadInto(const BinaryObjectData& data, const Type& type, void* slot,
+                                  const Formatter& formatter, bool whole) {
     State state(*this, data);
-    return ReadValue(type, slot, formatter, 0);
+    if (whole && _size > 0 && !IsKnownTag(_bytes[0]))
+        ThrowDamaged("the value starts with a byte that is no tag.");
+    const bool present = ReadValue(type, slot, formatter, 0);
+    if (whole && _position != _size) ThrowDamaged("bytes are left after the value.");
+    return present;
 }
 
 Any BinaryDeserializer::Deserialize(const BinaryObjectData& data, const Type& type,
                                     const Formatter& formatter) {
+    return ReadOne(data, type, formatter, false);
+}
+
+Any BinaryDeserializer::DeserializeWhole(const BinaryObjectData& data, const Type& type,
+                                         const Formatter& formatter) {
+    return ReadOne(data, type, formatter, true);
+}
+
+Any BinaryDeserializer::ReadOne(const BinaryObjectData& data, const Type& type,
+                                const Formatter& formatter, bool whole) {
     const Type& asked = type.Kind() == TypeKind::EngineObject ? engine::TypeOf<engine::Object>() : type;
     engine::SlotBuffer slot(asked);
-    if (!DeserializeInto(data, asked, slot.Get(), formatter) || asked.Slot().isAbsent(slot.Get()))
+    if (!ReadInto(data, asked, slot.Get(), formatter, whole) || asked.Slot().isAbsent(slot.Get()))
         return Any();
     return asked.Slot().toAny(slot.Get());
 }

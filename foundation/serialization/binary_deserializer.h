@@ -29,6 +29,11 @@ public:
     /// engine object as engine::Ref<engine::Object>, whatever its class).
     engine::Any Deserialize(const BinaryObjectData& data, const engine::Type& type,
                             const Formatter& formatter = {});
+    /// Deserialize for data that must be exactly one whole value: FormatException when it
+    /// starts with a byte that is no tag (which the lenient read takes for none) or bytes are
+    /// left after the value.
+    engine::Any DeserializeWhole(const BinaryObjectData& data, const engine::Type& type,
+                                 const Formatter& formatter = {});
     /// Reads one value as T (a slot form) with an empty formatter; an absent value gives T's
     /// default. InvalidCastException when the engine object read is not a T.
     template <class T>
@@ -75,6 +80,10 @@ private:
     BinaryDeserializer() = default;
     struct State;
 
+    engine::Any ReadOne(const BinaryObjectData& data, const engine::Type& type,
+                        const Formatter& formatter, bool whole);
+    bool ReadInto(const BinaryObjectData& data, const engine::Type& type, void* slot,
+                  const Formatter& formatter, bool whole);
     void Need(size_t n) const;
     // Read7BitEncodedInt with the one-byte case inline.
     int32_t ReadSmall();

@@ -15,6 +15,12 @@ inline constexpr uint8_t kTagObject = 20;
 inline constexpr uint8_t kTagEngineObject = 21;
 inline constexpr uint8_t kTagDictionary = 22;
 
+/// Whether `tag` is one of the format's tags above.
+constexpr bool IsKnownTag(uint8_t tag) {
+    return tag <= kTagDouble || tag == kTagString || tag == kTagList || tag == kTagObject ||
+           tag == kTagEngineObject || tag == kTagDictionary;
+}
+
 /// InvalidOperationException: the value nests deeper than the format allows (or contains
 /// itself).
 [[noreturn]] void ThrowTooDeepToWrite();

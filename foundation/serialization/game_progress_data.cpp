@@ -12,11 +12,13 @@ GameProgressData<void>::GameProgressData(RoutineManager& routineManager,
     : _dataType(&dataType), _path(Files::InPersistentData(filePath)),
       _routineManager(&routineManager), _self(std::make_shared<GameProgressData*>(this)) {
     Files::CreateFolders(_path.parent_path());
-    const bool newlyCreated = ReadFile();
     std::weak_ptr<GameProgressData*> self = _self;
-    _routineManager->DoAction([self, newlyCreated](bool complete, Any) {
+    _routineManager->DoAction([self](bool complete, Any) {
         auto alive = self.lock();
-        if (alive && complete) (*alive)->BecomeReady(newlyCreated);
+        if (!alive || !complete) return;
+        GameProgressData& save = **alive;
+        save.EnsureRead();
+        save.BecomeReady(save._newlyCreated);
     });
 }
 
@@ -30,17 +32,30 @@ std::filesystem::path GameProgressData<void>::BackupPath() const {
 
 Any GameProgressData<void>::CreateDefaultData() { return _dataType->CreateInstance(); }
 
+void GameProgressData<void>::EnsureRead() const {
+    if (_read) return;
+    // The flag first: CreateDefaultData may read the record. A save file is never a const
+    // object; only its accessors are const.
+    _read = true;
+    _newlyCreated = const_cast<GameProgressData&>(*this).ReadFile();
+}
+
 bool GameProgressData<void>::TryRead(const std::filesystem::path& file, Any& out) {
     try {
         BinaryObjectData data;
         const std::vector<uint8_t> bytes = Files::ReadAllBytes(file);
         data.data = engine::Array<uint8_t>(bytes.begin(), bytes.end());
         data.targets = nullptr;
-        out = BinaryDeserializer::Instance().Deserialize(data, *_dataType, formatter);
+        out = BinaryDeserializer::Instance().DeserializeWhole(data, *_dataType, formatter);
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool GameProgressData<void>::HoldsRecord(const std::filesystem::path& file) {
+    Any read;
+    return Files::Exists(file) && TryRead(file, read) && read.HasValue();
 }
 
 void GameProgressData<void>::RestoreBackup() {
@@ -48,7 +63,6 @@ void GameProgressData<void>::RestoreBackup() {
     Files::WriteAtomically(_path, bytes);
 }
 
-// Reads the record into _t; answers whether it was newly created.
 bool GameProgressData<void>::ReadFile() {
     const std::filesystem::path backup = BackupPath();
     bool restored = false;
@@ -92,6 +106,8 @@ bool GameProgressData<void>::ReadFile() {
 void GameProgressData<void>::SaveValue(Any t) {
     if (t.HasValue() && !_dataType->IsInstanceOfType(t))
         throw engine::InvalidCastException("The record is not a '" + _dataType->Name() + "'.");
+    // A damaged file is restored from its backup before anything is written over either.
+    EnsureRead();
     _t = std::move(t);
     if (!(cooldown > 0.0f)) {
         WriteToDisk();
@@ -109,20 +125,25 @@ void GameProgressData<void>::ForceSave() {
 }
 
 void GameProgressData<void>::WriteToDisk() {
+    EnsureRead();
     // Encode first: a record that cannot be written touches no file.
     const BinaryObjectData encoded = BinarySerializer::Instance().Serialize(*_dataType, _t, formatter);
     const std::span<const uint8_t> bytes(encoded.data.Data(),
                                          static_cast<size_t>(encoded.data.LengthOrZero()));
     const std::filesystem::path backup = BackupPath();
     const std::filesystem::path temporary = Files::TemporaryFor(_path);
+    // Only a record becomes the backup; without one, a backup holding a record stays, and one
+    // that holds none is replaced by the new bytes below.
+    const bool rotate = HoldsRecord(_path);
+    const bool backupKept = rotate || HoldsRecord(backup);
     Files::WriteDurably(temporary, bytes);
     try {
-        if (Files::Exists(_path)) Files::Move(_path, backup);
+        if (rotate) Files::Move(_path, backup);
         Files::Move(temporary, _path);
     } catch (...) {
         Files::Delete(temporary);
         throw;
     }
     Files::SyncFolder(_path.parent_path());
-    if (!Files::Exists(backup)) Files::WriteAtomically(backup, bytes);
+    if (!backupKept) Files::WriteAtomically(backup, bytes);
 }

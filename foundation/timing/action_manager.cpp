@@ -76,8 +76,8 @@ void ActionManager::CollectLive(ExposedList<Slot>& list, int32_t& hint) {
 
 // Steps may start entries (the lists may grow and move their slots), stop entries (their own
 // included), or destroy this manager. So slots are addressed by index only, no reference to one is
-// held across a step call, and the step being called is moved out of its slot for the call and
-// put back afterwards when the slot still holds the same entry.
+// held across a step call, and the step being called and its data are moved out of their slot for
+// the call and put back afterwards when the slot still holds the same entry.
 void ActionManager::Update(float deltaTime) {
     const std::weak_ptr<ActionManager> alive = _self;
     if (_actions.Count() > 0) {
@@ -106,14 +106,16 @@ void ActionManager::AdvanceAction(int32_t index, float deltaTime,
     slot.currentTime += deltaTime;
     if (slot.currentTime < slot.time) {
         if (!slot.updateProgress) return;
-        const UpdateParams params{slot.currentTime / slot.time, slot.data};
-        CallStep(_actions, index, params, alive);
+        UpdateParams params{slot.currentTime / slot.time, std::move(slot.data)};
+        const StepData held(_stepData, alive, index, slot.id, params.data);
+        CallStep(_actions, index, params, alive,
+                 [&params](InternalAction& still) { still.data = std::move(params.data); });
         return;
     }
 
     ActionUpdate update = std::exchange(slot.updateProgress, nullptr);
     ActionComplete finish = std::exchange(slot.onFinish, nullptr);
-    UpdateParams params{1.0f, std::move(slot.data)};
+    UpdateParams params{1.0f, TakeData(index)};
     FreeAction(index);
     if (update) update(params);
     if (finish) finish(std::move(params.data), true);
@@ -125,19 +127,21 @@ void ActionManager::AdvanceRoutine(int32_t index, float deltaTime,
     slot.currentTime += deltaTime;
     if (!slot.updateProgress) return;
     const float time = slot.currentTime;
-    CallStep(_routines, index, time, alive);
+    CallStep(_routines, index, time, alive, [](InternalRoutine&) {});
 }
 
-// Calls the update step of slot `index` moved out of its slot, and puts it back afterwards when
-// the slot still holds the same entry (also when the step raised an error).
-template <class Slot, class Params>
+// Calls the update step of slot `index` moved out of its slot, and puts it back afterwards,
+// with what `putBackData` returns to the slot, when the slot still holds the same entry (also
+// when the step raised an error).
+template <class Slot, class Params, class PutBackData>
 void ActionManager::CallStep(ExposedList<Slot>& list, int32_t index, const Params& params,
-                             const std::weak_ptr<ActionManager>& alive) {
+                             const std::weak_ptr<ActionManager>& alive, PutBackData&& putBackData) {
     const int32_t id = list.array[index].id;
     auto step = std::exchange(list.array[index].updateProgress, nullptr);
     auto putBack = [&] {
-        if (!alive.expired() && Holds(list, index, id))
-            list.array[index].updateProgress = std::move(step);
+        if (alive.expired() || !Holds(list, index, id)) return;
+        list.array[index].updateProgress = std::move(step);
+        putBackData(list.array[index]);
     };
     try {
         step(params);
@@ -155,7 +159,7 @@ void ActionManager::StopAllActions() {
         InternalAction& slot = _actions.array[i];
         if (slot.onFinish) {
             ActionComplete finish = std::exchange(slot.onFinish, nullptr);
-            engine::Any data = std::move(slot.data);
+            engine::Any data = TakeData(i);
             finish(std::move(data), false);
             if (alive.expired()) return;
             if (i >= _actions.Count()) break;
@@ -173,6 +177,11 @@ void ActionManager::StopAllActions() {
 template <class Slot>
 bool ActionManager::Holds(const ExposedList<Slot>& list, int32_t index, int32_t id) {
     return id != 0 && index >= 0 && index < list.Count() && list.array[index].id == id;
+}
+
+engine::Any ActionManager::TakeData(int32_t index) {
+    InternalAction& slot = _actions.array[index];
+    return StepData::Take(_stepData, index, slot.id, slot.data);
 }
 
 void ActionManager::FreeAction(int32_t index) {
@@ -200,7 +209,7 @@ bool ActionManager::Action::Stop() {
     InternalAction& slot = manager->_actions.array[index];
     ActionComplete finish = std::exchange(slot.onFinish, nullptr);
     if (finish) {
-        engine::Any data = std::move(slot.data);
+        engine::Any data = manager->TakeData(index);
         finish(std::move(data), false);
         if (alive.expired()) return true;
     }

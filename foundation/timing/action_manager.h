@@ -11,6 +11,7 @@
 #include "engine/core/any.h"
 #include "engine/core/delegate.h"
 #include "foundation/containers/exposed_list.h"
+#include "foundation/timing/step_data.h"
 
 class ActionManager {
 public:
@@ -140,9 +141,11 @@ private:
     void CollectLive(ExposedList<Slot>& list, int32_t& hint);
     template <class Slot>
     static bool Holds(const ExposedList<Slot>& list, int32_t index, int32_t id);
-    template <class Slot, class Params>
+    template <class Slot, class Params, class PutBackData>
     void CallStep(ExposedList<Slot>& list, int32_t index, const Params& params,
-                  const std::weak_ptr<ActionManager>& alive);
+                  const std::weak_ptr<ActionManager>& alive, PutBackData&& putBackData);
+    /// The data of action `index` for its finish step (see StepData).
+    engine::Any TakeData(int32_t index);
     void FreeAction(int32_t index);
     void AdvanceAction(int32_t index, float deltaTime, const std::weak_ptr<ActionManager>& alive);
     void AdvanceRoutine(int32_t index, float deltaTime, const std::weak_ptr<ActionManager>& alive);
@@ -150,4 +153,6 @@ private:
     /// Points at this manager without owning it; handles hold it weakly, so they see the manager
     /// go when it is destroyed.
     std::shared_ptr<ActionManager> _self;
+    /// The data held by the update steps being called, innermost first.
+    StepData* _stepData = nullptr;
 };

@@ -68,23 +68,26 @@ RoutineManager::InternalRoutine* RoutineManager::Find(int32_t key, int32_t uniqu
 
 // A step may start routines (the map may grow and move its elements), stop routines (its own
 // included) or destroy this manager. So no reference into the map is held across a step call, and
-// the update step being called is moved out of its routine for the call and put back afterwards
-// when that routine is still running.
+// the update step being called and its data are moved out of their routine for the call and put
+// back afterwards when that routine is still running.
 bool RoutineManager::Visit(int32_t key, const std::weak_ptr<RoutineManager>& alive) {
     InternalRoutine* routine = &_routines.GetMutable(key);
     const int32_t uniqueId = routine->uniqueId;
 
     if (routine->updateProgress) {
         const float progress = routine->Progress();
-        engine::Any data = routine->data;
+        engine::Any data = std::move(routine->data);
         RoutineUpdate step = std::exchange(routine->updateProgress, nullptr);
+        const StepData held(_stepData, alive, key, uniqueId, data);
         auto putBack = [&] {
             if (alive.expired()) return;
-            if (InternalRoutine* still = Find(key, uniqueId))
+            if (InternalRoutine* still = Find(key, uniqueId)) {
                 still->updateProgress = std::move(step);
+                still->data = std::move(data);
+            }
         };
         try {
-            step(progress, std::move(data));
+            step(progress, data);
         } catch (...) {
             putBack();
             throw;
@@ -97,10 +100,14 @@ bool RoutineManager::Visit(int32_t key, const std::weak_ptr<RoutineManager>& ali
 
     if (!routine->IsFinished()) return true;
     RoutineFinish finish = std::move(routine->onFinish);
-    engine::Any data = std::move(routine->data);
+    engine::Any data = TakeData(key, *routine);
     _routines.RemoveElement(key);
     if (finish) finish(true, std::move(data));
     return !alive.expired();
+}
+
+engine::Any RoutineManager::TakeData(int32_t key, InternalRoutine& routine) {
+    return StepData::Take(_stepData, key, routine.uniqueId, routine.data);
 }
 
 bool RoutineManager::Routine::IsFinished() const {
@@ -116,7 +123,7 @@ void RoutineManager::Routine::Stop() {
     InternalRoutine* routine = manager->Find(_index, _uniqueId);
     if (!routine) return;
     RoutineFinish finish = std::move(routine->onFinish);
-    engine::Any data = std::move(routine->data);
+    engine::Any data = manager->TakeData(_index, *routine);
     manager->_routines.RemoveElement(_index);
     if (finish) finish(false, std::move(data));
 }

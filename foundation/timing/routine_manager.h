@@ -10,12 +10,13 @@
 #include "engine/core/any.h"
 #include "engine/core/delegate.h"
 #include "foundation/containers/auto_indexed_map.h"
+#include "foundation/timing/step_data.h"
 
 class RoutineManager {
 public:
     /// Called each tick: progress in [0, 1] for a timed routine, the elapsed seconds for an
-    /// endless one (or one of duration 0).
-    using RoutineUpdate = engine::Delegate<void(float progress, engine::Any data)>;
+    /// endless one (or one of duration 0). `data` is the routine's own, lent for the call.
+    using RoutineUpdate = engine::Delegate<void(float progress, const engine::Any& data)>;
     /// Called once when the routine ends: complete is true when its duration elapsed, false when
     /// it was stopped.
     using RoutineFinish = engine::Delegate<void(bool complete, engine::Any data)>;
@@ -93,8 +94,12 @@ private:
     InternalRoutine* Find(int32_t key, int32_t uniqueId);
     /// Visits one routine; false when a step destroyed this manager.
     bool Visit(int32_t key, const std::weak_ptr<RoutineManager>& alive);
+    /// The data of `routine`, under `key`, for its finish step (see StepData).
+    engine::Any TakeData(int32_t key, InternalRoutine& routine);
 
     /// Points at this manager without owning it; handles hold it weakly, so they see the manager
     /// go when it is destroyed.
     std::shared_ptr<RoutineManager> _self;
+    /// The data held by the update steps being called, innermost first.
+    StepData* _stepData = nullptr;
 };

@@ -48,11 +48,6 @@ void LevelPlayer::ReleaseComponents() {
 }
 
 void LevelPlayer::Awake() {
-    _levelStarted = false;
-    _actionManager = std::make_unique<::ActionManager>();
-    _fixedActionManager = std::make_unique<::ActionManager>();
-    _routineManager = std::make_unique<::RoutineManager>();
-    _fixedRoutineManager = std::make_unique<::RoutineManager>();
     ResetData();
     if (!level) return;
     if (!_gameContext) {
@@ -124,14 +119,14 @@ void LevelPlayer::LoadingModule::StartLevel(engine::Ref<LevelPlayer> player) {
 
 void LevelPlayer::Update() {
     const float dt = engine::Time::DeltaTime();
-    _actionManager->Update(dt);
-    _routineManager->Update(dt);
+    _actionManager.Update(dt);
+    _routineManager.Update(dt);
 }
 
 void LevelPlayer::FixedUpdate() {
     const float dt = engine::Time::FixedDeltaTime();
-    _fixedActionManager->Update(dt);
-    _fixedRoutineManager->Update(dt);
+    _fixedActionManager.Update(dt);
+    _fixedRoutineManager.Update(dt);
 }
 
 void LevelPlayer::StartGame() {

@@ -160,10 +160,10 @@ public:
     /// This player's load number.
     uint32_t Session() const { return _session; }
     bool IsLevelStarted() const { return _levelStarted; }
-    ::ActionManager& ActionManager() { return *_actionManager; }
-    ::ActionManager& FixedActionManager() { return *_fixedActionManager; }
-    ::RoutineManager& RoutineManager() { return *_routineManager; }
-    ::RoutineManager& FixedRoutineManager() { return *_fixedRoutineManager; }
+    ::ActionManager& ActionManager() { return _actionManager; }
+    ::ActionManager& FixedActionManager() { return _fixedActionManager; }
+    ::RoutineManager& RoutineManager() { return _routineManager; }
+    ::RoutineManager& FixedRoutineManager() { return _fixedRoutineManager; }
 
     void Awake() override;
     void Update() override;
@@ -198,10 +198,12 @@ private:
     std::unique_ptr<Args> _extras;
     uint32_t _session = 0;
     engine::Ref<BaseGameContext<>> _gameContext;
-    std::unique_ptr<::ActionManager> _actionManager;
-    std::unique_ptr<::ActionManager> _fixedActionManager;
-    std::unique_ptr<::RoutineManager> _routineManager;
-    std::unique_ptr<::RoutineManager> _fixedRoutineManager;
+    // Made with the player, so that a player whose object has not woken yet can load a level
+    // and take timers; they first tick once it is awake.
+    ::ActionManager _actionManager;
+    ::ActionManager _fixedActionManager;
+    ::RoutineManager _routineManager;
+    ::RoutineManager _fixedRoutineManager;
     std::unique_ptr<LoadingModule> _loadingModule = std::make_unique<LoadingModule>();
 
     static inline uint32_t s_nextSession = 1;

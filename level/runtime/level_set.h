@@ -68,15 +68,23 @@ public:
 
     /// A reference to one level asset, with its position among the valid entries of its
     /// catalogue. An entry whose reference names no asset is a hole that every walk skips.
+    /// Stored as three strings: the asset key as "m_AssetGUID", then "m_SubObjectName" and
+    /// "m_SubObjectType", which are kept as read and used by nothing.
     struct AddressableLevel : engine::AssetReferenceTyped<::Level> {
         AddressableLevel() = default;
         explicit AddressableLevel(std::string key)
             : engine::AssetReferenceTyped<::Level>(std::move(key)) {}
 
+    private:
+        std::string m_SubObjectName;
+        std::string m_SubObjectType;
+
+    public:
         /// Set when the catalogue is read; not stored.
         int32_t LinearId = 0;
 
-        REFLECT_STRUCT(ALevelSet::AddressableLevel, SERIALIZED_PROTECTED(_assetKey),
+        REFLECT_STRUCT(ALevelSet::AddressableLevel, SERIALIZED_PROTECTED_AS(_assetKey, m_AssetGUID),
+                       SERIALIZED(m_SubObjectName), SERIALIZED(m_SubObjectType),
                        NONSERIALIZED(LinearId))
     };
 

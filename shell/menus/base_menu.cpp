@@ -28,6 +28,12 @@ void BaseMenu::SetCurrentState(State state) {
     if (state == _state) return;
     _state = state;
     const bool applying = std::exchange(_applyingState, true);
+    ApplyState(state);
+    _applyingState = applying;
+    onStateChange.Invoke(engine::RefTo(this), state);
+}
+
+void BaseMenu::ApplyState(State state) {
     switch (state) {
         case State::Closed:
             SetActive(false);
@@ -43,12 +49,12 @@ void BaseMenu::SetCurrentState(State state) {
             break;
         case State::Closing:
             OnClose();
+            // A listener may have destroyed the menu at once: nothing is left to apply.
+            if (_going) return;
             SetActive(true);
             SetInternalInteractable(false);
             break;
     }
-    _applyingState = applying;
-    onStateChange.Invoke(engine::RefTo(this), state);
 }
 
 bool BaseMenu::Active() const {
@@ -97,6 +103,7 @@ void BaseMenu::OnFocusChange(bool isFocused) { onFocusChange.Invoke(isFocused); 
 
 void BaseMenu::SetEnabled(bool enabled) {
     SetCurrentState(enabled ? State::Open : State::Closed);
+    if (_going) return;  // destroyed at once by a listener of the change
     if (enabled && enterAnim != 0) animator->Play(enterAnim, 0, 1.0f);
     _menuManager->StartCoroutine(
         AnnounceAtEndOfFrame(engine::RefTo(this), ++_immediateToggles, enabled));
@@ -125,6 +132,12 @@ bool BaseMenu::SetEnabledWithAnimation(bool enabled, RoutineManager::RoutineFini
     }
     _onFinish = std::move(onFinish);
     SetCurrentState(enabled ? State::Opening : State::Closing);
+    if (_going) {
+        // A listener of the change destroyed the menu at once: the toggle ends here, not
+        // complete, as it would when the destruction came at the end of the frame.
+        Answer(std::exchange(_onFinish, nullptr), false);
+        return true;
+    }
     PlayAnimation(anim, RoutineManager::RoutineFinish::Bind(
                             this, enabled ? &BaseMenu::EnableAnimEnd : &BaseMenu::DisableAnimEnd));
     return true;

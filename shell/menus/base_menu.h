@@ -138,6 +138,8 @@ public:
     void OnDestroy() override;
 
 private:
+    /// The side effects of entering `state` (see SetCurrentState).
+    void ApplyState(State state);
     void EnableAnimEnd(bool completed, engine::Any data);
     void DisableAnimEnd(bool completed, engine::Any data);
     /// Answers a transition callback: whether the menu still exists, and the success flag.

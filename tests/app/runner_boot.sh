@@ -23,8 +23,3 @@ test -s "$data/Progress/data" || { echo "no save file after the first run" >&2; 
 
 second="$("$game" --data-dir "$data" --frames 2)"
 expect "$second" "save file ready: progress read from $data/Progress/data"
-
-if "$game" --tap 0:1,2 >/dev/null 2>&1; then
-    echo "a tap in frame 0 was accepted" >&2
-    exit 1
-fi

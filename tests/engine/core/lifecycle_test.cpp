@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+
+#include "engine/core/coroutine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -189,4 +194,42 @@ TEST(Lifecycle, ObjectsOutsideScenesSleepUntilTheyArePlacedInOne) {
     holder->AttachComponent(loose);
     EXPECT_TRUE(loose->IsAwake());
     EXPECT_THROW(other->AttachComponent(loose), engine::ArgumentException);
+}
+
+namespace {
+
+class Waiter : public engine::Behaviour {
+public:
+    static engine::Coroutine WaitForever() {
+        for (;;) co_yield engine::WaitForEndOfFrame();
+    }
+    void Start() override { StartCoroutine(WaitForever()); }
+};
+
+}  // namespace
+
+// The process exits while objects live: nothing of the engine runs on state that is gone (the
+// sanitizer build sees any such access). The exit happens in a fresh copy of this program, in
+// which the probe is the engine's first user, so its states are made in the probe's order.
+TEST(Lifecycle, TheProcessExitsCleanlyWithObjectsAlive) {
+    constexpr const char* kProbe = "ENGINE_EXIT_PROBE";
+    if (std::getenv(kProbe)) {
+        auto go = GameObject::Create("alive");
+        go->AddComponent<Waiter>();
+        GameObject::Create("child")->GetTransform()->SetParent(go->GetTransform());
+        engine::PlayerLoop::Step(0.02f);
+        std::exit(0);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv(kProbe, "1", 1);
+        ::execl("/proc/self/exe", "probe",
+                "--gtest_filter=Lifecycle.TheProcessExitsCleanlyWithObjectsAlive", nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -92,6 +92,11 @@ public:
     REFLECT_DERIVED(Mixed, Middle, mixed, extra)
 };
 
+// A value type whose stored form names an inherited field differently.
+struct Renamed : Root {
+    REFLECT_STRUCT(Renamed, SERIALIZED_PROTECTED_AS(_rootProtected, m_Stored), rootPublic)
+};
+
 std::vector<std::string> StoredNames(const engine::Type& type) {
     std::vector<std::string> names;
     for (const auto& f : *type.StoredFields()) names.push_back(f.field->Name());
@@ -167,6 +172,15 @@ TEST(TypeRegistry, StoredFieldsFollowTheDiscoveryOrder) {
     EXPECT_TRUE(TypeOf<engine::Any>().StoredFields()->empty());
     EXPECT_EQ(TypeOf<Leaf>().StoredFieldIndex("mood"), 6);
     EXPECT_EQ(TypeOf<Leaf>().StoredFieldIndex("skipped"), -1);
+}
+
+TEST(TypeRegistry, AFieldMayBeStoredUnderAnotherName) {
+    EXPECT_EQ(StoredNames(TypeOf<Renamed>()), (std::vector<std::string>{"m_Stored", "rootPublic"}));
+    Renamed renamed;
+    const engine::Field* field = TypeOf<Renamed>().FindField("m_Stored");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->Get<int32_t>(&renamed), 2);
+    EXPECT_EQ(TypeOf<Renamed>().FindField("_rootProtected"), nullptr);
 }
 
 TEST(TypeRegistry, FieldsGiveTypedAccessThroughTheBaseChain) {
@@ -302,5 +316,6 @@ REFLECT_DEFINE(reflect_test::Root)
 REFLECT_DEFINE(reflect_test::Middle)
 REFLECT_DEFINE(reflect_test::Leaf)
 REFLECT_DEFINE(reflect_test::Point)
+REFLECT_DEFINE(reflect_test::Renamed)
 REFLECT_DEFINE(reflect_test::Asset)
 REFLECT_DEFINE(reflect_test::Mixed)

@@ -1,7 +1,10 @@
 #include "foundation/containers/auto_indexed_map.h"
 
+#include "engine/math/vector.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,18 @@ TEST(AutoIndexedMap, KeyOfFindsTheLowestEqualElement) {
     EXPECT_TRUE(map.RemoveByValue(9));
     EXPECT_EQ(map.KeyOf(9), 7);
     EXPECT_FALSE(map.RemoveByValue(42));
+}
+
+TEST(AutoIndexedMap, KeyOfAndRemoveByValueCompareVectorsExactly) {
+    AutoIndexedMap<engine::Vector3> map;
+    map.AddElement({1e-6f, 0, 0});
+    map.AddElement({std::nanf(""), 0, 0});
+    EXPECT_EQ(map.KeyOf({0, 0, 0}), -1);
+    EXPECT_FALSE(map.RemoveByValue({0, 0, 0})) << "a near value is another value";
+    EXPECT_EQ(map.Count(), 2);
+    EXPECT_EQ(map.KeyOf({std::nanf(""), 0, 0}), 1);
+    EXPECT_TRUE(map.RemoveByValue({1e-6f, 0, 0}));
+    EXPECT_FALSE(map.ContainsKey(0));
 }
 
 TEST(AutoIndexedMap, EnumerationReadsTheSlotCountAtEachStep) {

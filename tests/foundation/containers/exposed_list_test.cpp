@@ -1,7 +1,10 @@
 #include "foundation/containers/exposed_list.h"
 
+#include "engine/math/vector.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +89,16 @@ TEST(ExposedList, ReverseAndIndexOfLookOnlyAtLiveItems) {
     list.Add(2);
     EXPECT_EQ(list.IndexOf(2), 1);
     EXPECT_EQ(list.IndexOf(9), -1);
+}
+
+TEST(ExposedList, IndexOfComparesVectorsExactly) {
+    ExposedList<engine::Vector2> list;
+    for (const engine::Vector2& v :
+         {engine::Vector2(0, 1e-6f), engine::Vector2(std::nanf(""), 1), engine::Vector2(0, 0)})
+        list.Add(v);
+    EXPECT_EQ(list.IndexOf({0, 0}), 2);
+    EXPECT_EQ(list.IndexOf({std::nanf(""), 1}), 1);
+    EXPECT_EQ(list.IndexOf({0, 2e-6f}), -1);
 }
 
 TEST(ExposedList, ClearReleasesReferencesAndClearFastKeepsThem) {

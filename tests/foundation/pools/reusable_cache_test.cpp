@@ -125,6 +125,30 @@ TEST(ReusableCache, SparesDestroyedMeanwhileAreNeverHandedOut) {
     EXPECT_FALSE(third == second);
 }
 
+TEST(ReusableCache, ServesBeforeItsObjectHasWoken) {
+    engine::TestWorld world(0.2f);
+    auto asleep = GameObject::Create("asleep");
+    asleep->SetActive(false);
+    auto cache = asleep->AddComponent<ReusableCache>();
+    auto effect = Template();
+    cache->Register(effect);
+    EXPECT_EQ(cache->DisabledCount(effect), 2);
+    auto item = cache->SpawnItem(effect, {}, {});
+    ASSERT_TRUE(item);
+    EXPECT_EQ(cache->ActiveCount(effect), 1);
+    cache->Sweep(effect);
+
+    // A stored handle read while the sleeping cache is current registers with it.
+    ReusableCache::PushCache(cache);
+    ReusableReference handle(effect);
+    handle.OnAfterDeserialize();
+    ReusableCache::ControlledPopCache(cache);
+    EXPECT_TRUE(handle.SpawnItem({}));
+    EXPECT_EQ(cache->ActiveCount(effect), 2);
+
+    EXPECT_THROW(cache->SpawnItem({}, {}, {}), engine::NullReferenceException);
+}
+
 TEST(ReusableReference, SpawnsThroughTheFallbackAndStopsOnlyItsOwnRun) {
     engine::TestWorld world(0.2f);
     ReusableReference empty;

@@ -384,6 +384,34 @@ TEST(TaggedFormat, DamagedInputFailsCleanly) {
     EXPECT_EQ(Read<std::shared_ptr<Mixed>>(good)->number, 9);
 }
 
+TEST(TaggedFormat, AWholeValueLeavesNoBytesBehind) {
+    const Bytes good = Write(std::make_shared<Mixed>());
+    Bytes stray = good;
+    stray.push_back(0x00);
+    const engine::Type& mixed = engine::TypeOf<Mixed>();
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool whole;
+    } cases[] = {
+        {"a record", good, true},
+        {"the none value", {0x00}, true},
+        {"zeros", {0x00, 0x00, 0x00}, false},
+        {"a tag outside the table", {0xFF}, false},
+        {"a record and a byte more", stray, false},
+    };
+    auto& reader = BinaryDeserializer::Instance();
+    for (const auto& c : cases) {
+        EXPECT_NO_THROW(reader.Deserialize(Data(c.bytes), mixed)) << c.what << ": the lenient read";
+        if (c.whole) {
+            EXPECT_NO_THROW(reader.DeserializeWhole(Data(c.bytes), mixed)) << c.what;
+        } else {
+            EXPECT_THROW(reader.DeserializeWhole(Data(c.bytes), mixed), engine::FormatException)
+                << c.what;
+        }
+    }
+}
+
 TEST(TaggedFormat, NestingIsBounded) {
     // Deeply nested lists, known and unknown to the type read: both fail as format errors.
     Bytes deep;

@@ -41,11 +41,13 @@ Bytes Encoded(int32_t counter) {
     return Bytes(data.begin(), data.end());
 }
 
+// The counter of the record in `file`; -1 when the file holds none.
 int32_t CounterIn(const std::filesystem::path& file) {
     const Bytes bytes = engine::Files::ReadAllBytes(file);
     BinaryObjectData data;
     data.data = engine::Array<uint8_t>(bytes.begin(), bytes.end());
-    return data.GetObject<std::shared_ptr<TestProgress>>()->counter;
+    const auto record = data.GetObject<std::shared_ptr<TestProgress>>();
+    return record ? record->counter : -1;
 }
 
 class SaveFileTest : public ::testing::Test {
@@ -158,20 +160,31 @@ TEST_F(SaveFileTest, ForcedSaveWritesOnlyWhatIsPending) {
 TEST_F(SaveFileTest, DamagedFilesRestoreTheBackupOrStartAnew) {
     const Bytes damaged = {0x14, 0x05, 0x07, 'c'};
     const Bytes absent = {0x00};
+    Bytes strayAfterRecord = Encoded(3);
+    strayAfterRecord.push_back(0x00);
     const struct {
         const char* what;
         std::optional<Bytes> file, backup;
         bool newlyCreated;
         int32_t counter;
         bool fileKept, backupKept;
+        int32_t backupAfterSave;  // the counter in the backup after the next save
     } cases[] = {
-        {"damaged file, good backup", damaged, Encoded(7), false, 7, true, true},
-        {"only the backup (a save stopped between renames)", std::nullopt, Encoded(8), false, 8, true, true},
-        {"damaged file, damaged backup", damaged, damaged, true, 0, false, false},
-        {"damaged file, no backup", damaged, std::nullopt, true, 0, false, false},
-        {"only a damaged backup", std::nullopt, damaged, true, 0, false, false},
-        {"a file holding tag 0", absent, Encoded(9), true, 0, true, true},
-        {"an empty file, good backup", Bytes{}, Encoded(6), false, 6, true, true},
+        {"damaged file, good backup", damaged, Encoded(7), false, 7, true, true, 7},
+        {"only the backup (a save stopped between renames)", std::nullopt, Encoded(8), false, 8,
+         true, true, 8},
+        {"damaged file, damaged backup", damaged, damaged, true, 0, false, false, 11},
+        {"damaged file, no backup", damaged, std::nullopt, true, 0, false, false, 11},
+        {"only a damaged backup", std::nullopt, damaged, true, 0, false, false, 11},
+        {"a file holding tag 0, good backup", absent, Encoded(9), true, 0, true, true, 9},
+        {"a file holding tag 0, no backup", absent, std::nullopt, true, 0, true, false, 11},
+        {"an empty file, good backup", Bytes{}, Encoded(6), false, 6, true, true, 6},
+        {"a file of zeros (a power loss), good backup", Bytes(64, 0x00), Encoded(5), false, 5, true,
+         true, 5},
+        {"a first byte that is no tag, good backup", Bytes{0xFF, 0x14, 0x00}, Encoded(4), false, 4,
+         true, true, 4},
+        {"a record with bytes after it, good backup", strayAfterRecord, Encoded(2), false, 2, true,
+         true, 2},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(_folder / "Progress");
@@ -186,11 +199,52 @@ TEST_F(SaveFileTest, DamagedFilesRestoreTheBackupOrStartAnew) {
         if (!c.newlyCreated) {
             EXPECT_EQ(engine::Files::ReadAllBytes(File()), *c.backup) << c.what;
         }
-        // The next save writes both files anew where they were lost.
+        // The next save writes both files anew where they were lost, and never moves a file
+        // that holds no record over a backup that does.
         Save(*save, 11);
         EXPECT_EQ(CounterIn(File()), 11) << c.what;
-        EXPECT_TRUE(engine::Files::Exists(Backup())) << c.what;
+        EXPECT_EQ(CounterIn(Backup()), c.backupAfterSave) << c.what;
     }
+}
+
+TEST_F(SaveFileTest, AFileDamagedWhileRunningNeverReplacesAGoodBackup) {
+    auto save = Open();
+    Save(*save, 1);
+    Save(*save, 2);
+    for (const Bytes& damage : {Bytes(32, 0x00), Bytes{0x00}, Bytes{0x14, 0x05}}) {
+        Put(File(), damage);
+        Save(*save, 3);
+        EXPECT_EQ(CounterIn(File()), 3);
+        EXPECT_EQ(CounterIn(Backup()), 1) << "the backup of the last good rotation stays";
+        Put(File(), Encoded(2));
+    }
+}
+
+// A save file that makes its own default record.
+class SeededSave : public ReadySave {
+public:
+    using ReadySave::ReadySave;
+    engine::Any CreateDefaultData() override {
+        auto record = std::make_shared<TestProgress>();
+        record->counter = 42;
+        return std::static_pointer_cast<TestProgress>(record);
+    }
+};
+
+TEST_F(SaveFileTest, AnOverridingCreateDefaultDataMakesTheNewRecord) {
+    for (const std::optional<Bytes>& file :
+         {std::optional<Bytes>(), std::optional<Bytes>(Bytes{0x00})}) {
+        std::filesystem::remove_all(_folder / "Progress");
+        if (file) Put(File(), *file);
+        SeededSave save(_routines, GameProgressData<>::kDefaultFilePath);
+        ASSERT_NE(save.ValueUnsafe(), nullptr);
+        EXPECT_EQ(save.ValueUnsafe()->counter, 42);
+        _routines.Update(0.0f);
+        EXPECT_EQ(save.ready, std::vector<bool>{true});
+    }
+    Put(File(), Encoded(7));
+    SeededSave existing(_routines, GameProgressData<>::kDefaultFilePath);
+    EXPECT_EQ(existing.ValueUnsafe()->counter, 7) << "a stored record wins";
 }
 
 TEST_F(SaveFileTest, AFailedWriteKeepsTheLastGoodRecord) {

@@ -60,6 +60,27 @@ TEST(ActionManager, TimedActionsReportProgressThenFinishWithTheirData) {
     }
 }
 
+TEST(ActionManager, StepsBorrowTheDataAndAFinishFromInsideItsOwnStepStillGetsIt) {
+    CountedData::copies = 0;
+    Events events;
+    ActionManager manager;
+    const auto finish = [&events](engine::Any data, bool completed) {
+        events.push_back(NameIn(data) + (completed ? " done" : " stopped"));
+    };
+    manager.DoTimedAction(
+        0.75f,
+        [&events](const ActionManager::UpdateParams& p) { events.push_back(NameIn(p.data)); },
+        finish, CountedData("ticked"));
+    ActionManager::Action self;
+    self = manager.DoTimedAction(
+        1.0f, [&self](const ActionManager::UpdateParams&) { self.Stop(); }, finish,
+        CountedData("self"));
+    for (int i = 0; i < 3; ++i) manager.Update(0.25f);
+    EXPECT_EQ(events, (Events{"ticked", "self stopped", "ticked", "ticked", "ticked done"}));
+    EXPECT_EQ(CountedData::copies, 1) << "the one copy is the data handed to a finish from inside "
+                                         "its own step";
+}
+
 TEST(ActionManager, RoutinesGetTheAccumulatedTimeUntilStopped) {
     Log log;
     ActionManager manager;

@@ -120,6 +120,24 @@ TEST(RoutineManager, ARoutineStoppedInItsOwnUpdateFinishesOnceWithFalse) {
     }
 }
 
+TEST(RoutineManager, StepsBorrowTheDataAndAFinishFromInsideItsOwnStepStillGetsIt) {
+    CountedData::copies = 0;
+    Events events;
+    RoutineManager manager;
+    const auto finish = [&events](bool complete, engine::Any data) {
+        events.push_back(NameIn(data) + (complete ? " done" : " stopped"));
+    };
+    manager.DoRoutine([&events](float, const engine::Any& data) { events.push_back(NameIn(data)); },
+                      0.75f, finish, CountedData("ticked"));
+    RoutineManager::Routine self;
+    self = manager.DoRoutine([&self](float, const engine::Any&) { self.Stop(); }, 1.0f, finish,
+                             CountedData("self"));
+    for (int i = 0; i < 3; ++i) manager.Update(0.25f);
+    EXPECT_EQ(events, (Events{"ticked", "self stopped", "ticked", "ticked", "ticked done"}));
+    EXPECT_EQ(CountedData::copies, 1) << "the one copy is the data handed to a finish from inside "
+                                         "its own step";
+}
+
 TEST(RoutineManager, StartsAndStopsDuringATickFollowKeyOrder) {
     {  // Started under a higher key: visited in the same tick, with elapsed 0.
         Log log;

@@ -97,6 +97,27 @@ TEST_F(LevelLoading, TheLevelStartsInTheFrameTickAfterItsLoadsCompleted) {
     EXPECT_TRUE(emptyStarted);
 }
 
+TEST_F(LevelLoading, APlayerLoadsAndTakesTimersBeforeItsObjectHasWoken) {
+    engine::Ref<engine::GameObject> object = engine::GameObject::Create("asleep");
+    object->SetActive(false);
+    const engine::Ref<LevelPlayer> player = object->AddComponent<LevelPlayer>();
+    int ticks = 0;
+    player->ActionManager().DoTimedAction(0.0f, nullptr, [&](engine::Any, bool) { ++ticks; });
+    player->FixedActionManager().DoTimedAction(0.0f, nullptr, [&](engine::Any, bool) { ++ticks; });
+    player->RoutineManager().DoAction([&](bool, engine::Any) { ++ticks; });
+    player->FixedRoutineManager().DoAction([&](bool, engine::Any) { ++ticks; });
+    ASSERT_TRUE(player->LoadLevel(ProbeLevel(), nullptr, true, nullptr));
+    world.Step(2);
+    EXPECT_EQ(ticks, 0) << "timers tick only once the player is awake";
+    EXPECT_FALSE(player->IsLevelStarted());
+
+    object->SetActive(true);
+    world.Step(2);
+    EXPECT_EQ(ticks, 4);
+    EXPECT_TRUE(player->IsLevelStarted());
+    EXPECT_EQ(fixtures::Log().starts.size(), 1u);
+}
+
 TEST_F(LevelLoading, ARefusedSecondLoadChangesNothingOfTheRunningLevel) {
     const engine::Ref<LevelPlayer> player = NewPlayer();
     const engine::Ref<Level> first = ProbeLevel("first");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "level_fixtures.h"
 
 namespace {
@@ -156,6 +158,32 @@ TEST(BaseLevelSet, NearestLevelAndAnEmptyCatalogueAnswerWithoutReadingPastTheEnd
     EXPECT_EQ(engine::Object::Create<BaseLevelSet>()->WorldCount(), 0) << "never read";
 }
 
+namespace {
+
+// `text` as a stored name or string payload: its length, then its bytes.
+std::vector<uint8_t> Text(const std::string& text) {
+    std::vector<uint8_t> out(text.size() + 1, static_cast<uint8_t>(text.size()));
+    std::copy(text.begin(), text.end(), out.begin() + 1);
+    return out;
+}
+
+// The stored block of one entry under key 5, whose reference names `key` (and the sub-object
+// strings given).
+std::vector<uint8_t> StoredEntry(const std::string& key, const std::string& subName = "",
+                                 const std::string& subType = "") {
+    std::vector<uint8_t> bytes = {0x0F, 0x01, 0x14, 0x02};
+    const auto append = [&](std::initializer_list<std::vector<uint8_t>> parts) {
+        for (const auto& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+    };
+    append({Text("key"), {0x03, 0x05, 0x00, 0x00, 0x00}, Text("value"), {0x14, 0x03}});
+    append({Text("m_AssetGUID"), {0x0A}, Text(key)});
+    append({Text("m_SubObjectName"), {0x0A}, Text(subName)});
+    append({Text("m_SubObjectType"), {0x0A}, Text(subType)});
+    return bytes;
+}
+
+}  // namespace
+
 TEST(BaseLevelSet, StoresOneArrayOfKeyAndValueRecords) {
     fixtures::LevelTest content;
     auto set = engine::Object::Create<BaseLevelSet>();
@@ -165,12 +193,30 @@ TEST(BaseLevelSet, StoresOneArrayOfKeyAndValueRecords) {
     set->OnBeforeSerialize();
     const engine::Field* field = engine::TypeOf<BaseLevelSet>().FindField("_data");
     const auto& bytes = field->Get<BinaryObjectData>(static_cast<void*>(set.Get())).data;
-    const std::vector<uint8_t> head = {0x0F, 0x01, 0x14, 0x02, 0x03, 'k', 'e', 'y', 0x03, 0x05,
-                                       0x00, 0x00, 0x00, 0x05, 'v',  'a', 'l', 'u', 'e',  0x14,
-                                       0x01, 0x09, '_',  'a',  's',  's', 'e', 't', 'K',  'e',
-                                       'y',  0x0A, 0x0C, 'l',  'e',  'v', 'e', 'l', 's',  '/'};
-    ASSERT_GE(bytes.Length(), static_cast<int32_t>(head.size()));
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + head.size()), head);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), StoredEntry("levels/house"));
+}
+
+TEST(BaseLevelSet, ABlockInTheStoredFormLoadsItsPlayableLevels) {
+    fixtures::LevelTest content;
+    const std::vector<uint8_t> stored = StoredEntry("levels/house", "part", "Level");
+    BinaryObjectData data;
+    data.data = engine::Array<uint8_t>(stored.begin(), stored.end());
+    auto set = engine::Object::Create<BaseLevelSet>();
+    const engine::Field* field = engine::TypeOf<BaseLevelSet>().FindField("_data");
+    field->Set(static_cast<void*>(set.Get()), data);
+    set->OnAfterDeserialize();
+    EXPECT_EQ((*set)[ID(5)].AssetKey(), "levels/house");
+    auto levels = set->GetAllLevels();
+    ASSERT_TRUE(levels.MoveNext()) << "the entry is a playable level";
+    EXPECT_EQ(levels.Current().key, 5);
+    int32_t index = -1;
+    EXPECT_TRUE(set->TryGetLinearIndex(ID(5), index));
+    EXPECT_EQ(index, 0);
+
+    set->OnBeforeSerialize();
+    const auto& written = field->Get<BinaryObjectData>(static_cast<void*>(set.Get())).data;
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), stored)
+        << "written back as read, sub-object strings included";
 }
 
 TEST(ListIndexer, WritesOnlyThroughAWritableView) {

@@ -149,6 +149,39 @@ TEST_F(MenuStackTest, APopWhoseMenuWentAwayStillEnds) {
     EXPECT_EQ(ends, 3);
 }
 
+TEST_F(MenuStackTest, AMenuDestroyedAtOnceByItsOwnNotificationStillEndsItsTransition) {
+    const struct {
+        const char* what;
+        bool push;  // the push's state change destroys the menu, else the pop's close
+    } cases[] = {{"animated pop, close notification", false},
+                 {"animated push, state change", true}};
+    for (const auto& c : cases) {
+        auto a = MakeMenu("A"), b = MakeMenu("B", 0.5f, 0.5f), d = MakeMenu("D");
+        PushAll({a});
+        if (!c.push) PushAll({b});
+        const auto destroy = [b] { engine::Object::DestroyImmediate(b->GetGameObject()); };
+        if (c.push) {
+            b->onStateChange += [destroy](Ref<BaseMenu>, State state) {
+                if (state == State::Opening) destroy();
+            };
+            EXPECT_TRUE(manager->PushMenu(b, CountEnd(), true)) << c.what;
+        } else {
+            b->onClose += [destroy](Ref<BaseMenu>) { destroy(); };
+            EXPECT_TRUE(manager->PopMenuControlled(b, CountEnd(), true)) << c.what;
+        }
+        EXPECT_FALSE(b) << c.what;
+        EXPECT_EQ(ends, 1) << c.what;
+        EXPECT_EQ(Stack(), std::vector<Ref<BaseMenu>>{a}) << c.what;
+        EXPECT_TRUE(a->Interactable()) << c.what;
+        world.Step();
+        EXPECT_TRUE(manager->PushMenu(d, CountEnd(), false)) << c.what << ": the stack goes on";
+        EXPECT_EQ(ends, 2) << c.what;
+        ASSERT_TRUE(manager->PopUntil(nullptr, nullptr, false));
+        world.Step();
+        ends = 0;
+    }
+}
+
 TEST_F(MenuStackTest, APushWhoseMenuWentAwayEndsWithTheFormerTopBackInFront) {
     auto a = MakeMenu("A"), b = MakeMenu("B", 0.5f);
     PushAll({a});

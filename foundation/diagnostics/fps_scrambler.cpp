@@ -1,0 +1,3 @@
+#include "foundation/diagnostics/fps_scrambler.h"
+
+void FPSScrambler::Start() { fpsWaveCurve.SetPostWrapMode(engine::WrapMode::Loop); }
