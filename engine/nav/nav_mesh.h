@@ -77,7 +77,8 @@ public:
     static constexpr int32_t AllAreas = -1;
 
     /// Places `data` at its own position and rotation. Data that is none or not baked is an
-    /// argument error; data of an agent type the settings lack too.
+    /// argument error; data whose areas would make more than 16 area types with surface in
+    /// the world is not supported.
     static NavMeshDataInstance AddNavMeshData(const Ref<NavMeshData>& data);
     /// Places `data` with its frame at `position` and `rotation` instead.
     static NavMeshDataInstance AddNavMeshData(const Ref<NavMeshData>& data, const Vector3& position,

@@ -2,7 +2,8 @@
 // destination it follows the path there, accelerating up to its speed, turning its object
 // toward where it goes and braking so that it stops at the end (or at its stopping distance
 // before the end, where it keeps its path until given another). Without a path it moves with
-// the velocity it is given, sliding along the mesh's edges. It moves its object's transform
+// the velocity it is given, sliding along the mesh's edges, and brakes at its acceleration
+// unless given one again; a dropped path leaves it braking too. It moves its object's transform
 // after Update and the coroutines each frame, agents in the order they were made; moving the
 // transform by hand moves the agent there (its destination kept), and Warp puts it somewhere
 // without a path. Agents do not steer around one another.
@@ -38,7 +39,7 @@ public:
     bool HasPath() const;
     bool PathPending() const { return false; }
     NavMeshPathStatus PathStatus() const;
-    /// Drops the path; the velocity stays.
+    /// Drops the path; the agent brakes from its velocity.
     void ResetPath();
     /// The corners of the rest of the path, from the agent's position.
     NavMeshPath Path() const;
@@ -46,7 +47,7 @@ public:
     float RemainingDistance() const;
 
     /// The agent's velocity. Set while following a path it is where the agent accelerates
-    /// from; set without a path the agent keeps moving with it until it is set again.
+    /// from; set without a path the agent moves with it at the next step, then brakes.
     Vector3 Velocity() const;
     void SetVelocity(const Vector3& velocity);
 

@@ -71,7 +71,9 @@ public:
     /// Bakes `sources` within `localBounds` (in `data`'s frame) into `data` with `settings`;
     /// the placed instances of `data` take the new surface. False when `data` is none;
     /// settings that cannot bake, bounds that are not finite, sources of an unsupported
-    /// shape or an area outside 0 to 31 are argument errors.
+    /// shape or an area outside 0 to 31 are argument errors; placed data whose new areas
+    /// would make more than 16 area types with surface is not supported. Data that fails
+    /// keeps what it had.
     static bool UpdateNavMeshData(const Ref<NavMeshData>& data,
                                   const NavMeshBuildSettings& settings,
                                   const std::vector<NavMeshBuildSource>& sources,

@@ -8,6 +8,7 @@ namespace engine {
 
 void NavMeshData::SetBaked(std::shared_ptr<const detail::BakedMesh> baked, int32_t agentTypeID,
                            const Bounds& bounds) {
+    detail::NavWorld::Get().DataChanging(*this, *baked);
     _baked = std::move(baked);
     _agentTypeID = agentTypeID;
     _sourceBounds = bounds;

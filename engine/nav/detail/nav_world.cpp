@@ -248,10 +248,25 @@ void NavWorld::SetAreaCost(int32_t area, float cost) {
     ++_filterVersion;
 }
 
+void NavWorld::ReserveFlags(uint32_t areas) {
+    int needed = 0;
+    for (int a = 0; a < kMaxAreas; ++a)
+        if (((areas >> a) & 1u) && _flags[a] == 0) ++needed;
+    // Detour polygons carry 16 flag bits; areas take them as they first get surface.
+    if (_flagsUsed + needed > 16)
+        throw NotSupportedException("At most 16 area types can have surface at once.");
+    for (int a = 0; a < kMaxAreas; ++a)
+        if ((areas >> a) & 1u) FlagFor(a);
+}
+
+void NavWorld::DataChanging(const NavMeshData& data, const BakedMesh& mesh) {
+    for (const auto& instance : _instances)
+        if (instance->data == &data) return ReserveFlags(mesh.usedAreas);
+}
+
 uint16_t NavWorld::FlagFor(int32_t area) {
     uint16_t& flag = _flags[area];
     if (flag == 0) {
-        // Detour polygons carry 16 flag bits; areas take them as they first get surface.
         if (_flagsUsed >= 16)
             throw NotSupportedException("At most 16 area types can have surface at once.");
         flag = static_cast<uint16_t>(1u << _flagsUsed++);
@@ -297,8 +312,7 @@ void NavWorld::AddTile(Instance& instance, int x, int z, const std::vector<uint8
 
 void NavWorld::BuildNav(Instance& instance) {
     const BakeConfig& c = instance.mesh->config;
-    for (int a = 0; a < kMaxAreas; ++a)
-        if ((instance.mesh->usedAreas >> a) & 1u) FlagFor(a);
+    ReserveFlags(instance.mesh->usedAreas);
     dtNavMeshParams params;
     std::memset(&params, 0, sizeof(params));
     dtVcopy(params.orig, c.bmin);
@@ -326,6 +340,7 @@ int32_t NavWorld::Add(const Ref<NavMeshData>& data, const Vector3& position,
                       const Quaternion& rotation) {
     if (!data) throw ArgumentNullException("The navigation data is none.");
     if (!data->IsBaked()) throw ArgumentException("The navigation data has not been baked.");
+    ReserveFlags(data->Baked()->usedAreas);
     auto instance = std::make_unique<Instance>();
     instance->id = _nextId++;
     instance->data = data.Get();
@@ -808,7 +823,7 @@ void NavWorld::Move(NavMeshAgent& agent, float dt) {
     if (s.hasPath) {
         MoveOnPath(agent, dt);
     } else {
-        MoveFree(s, dt);
+        MoveFree(agent, dt);
     }
 }
 
@@ -898,10 +913,13 @@ void NavWorld::MoveOnPath(NavMeshAgent& agent, float dt) {
     }
 }
 
-void NavWorld::MoveFree(AgentState& s, float dt) {
+void NavWorld::MoveFree(NavMeshAgent& agent, float dt) {
+    AgentState& s = agent.State();
     if (s.velocity.SqrMagnitude() == 0.0f) return;
     Instance& instance = *s.instance;
     const Vector3 velocity = instance.DirectionToLocal(s.velocity);
+    // Moved once with the velocity given, the agent then brakes unless it is given one again.
+    s.velocity = Vector3::MoveTowards(s.velocity, Vector3::Zero, agent.Acceleration() * dt);
     float target[3], result[3];
     dtVmad(target, s.pos, &velocity.x, dt);
     dtPolyRef visited[kMaxVisited];

@@ -104,6 +104,9 @@ public:
     /// The instances of `data` take its new bake.
     void DataChanged(const NavMeshData& data);
     void DataDestroyed(const NavMeshData& data);
+    /// Refuses (NotSupportedException) a new bake of placed `data` whose areas the world's
+    /// flags cannot take; nothing changes then.
+    void DataChanging(const NavMeshData& data, const BakedMesh& mesh);
 
     // Queries.
     bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance,
@@ -146,6 +149,8 @@ private:
     NavWorld();
     void BuildNav(Instance& instance);
     void AddTile(Instance& instance, int x, int z, const std::vector<uint8_t>& data);
+    /// Flags for every area of `areas`, or NotSupportedException with none given.
+    void ReserveFlags(uint32_t areas);
     uint16_t FlagFor(int32_t area);
     void CutInto(ObstacleState& state, const NavMeshObstacle& obstacle, Instance& instance);
     void Uncut(ObstacleState& state);
@@ -164,7 +169,7 @@ private:
     void Revalidate(NavMeshAgent& agent);
     void Move(NavMeshAgent& agent, float dt);
     void MoveOnPath(NavMeshAgent& agent, float dt);
-    void MoveFree(AgentState& state, float dt);
+    void MoveFree(NavMeshAgent& agent, float dt);
     void Write(NavMeshAgent& agent);
     bool NearestOn(const Instance& instance, const Vector3& world, const float* halfExtents,
                    const dtQueryFilter& filter, dtPolyRef& ref, float* local) const;

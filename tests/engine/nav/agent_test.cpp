@@ -154,20 +154,31 @@ TEST_F(Agents, WithoutAPathTheGivenVelocityMovesTheAgentAlongTheMeshOnly) {
     Bake();
     auto agent = Agent("walker", {0, 0, 0});
     world.Step();
-    agent->SetVelocity({3, 0, 1});
-    world.RunFor(4);
+    const auto drive = [&](const Vector3& velocity, float seconds) {
+        for (float t = 0; t < seconds; t += world.FrameTime()) {
+            agent->SetVelocity(velocity);
+            world.Step();
+        }
+    };
+    drive({3, 0, 1}, 4);
     const Vector3 p = agent->GetTransform()->Position();
     EXPECT_NEAR(p.x, 4.5f - agent->Radius(), 0.15f) << "held off the wall";
     EXPECT_GT(p.z, 3.9f) << "sliding along it";
     EXPECT_NEAR(OffMesh(p), 0.0f, 0.05f);
-    EXPECT_TRUE(agent->Velocity() == Vector3(3, 0, 1)) << "the velocity stays as given";
     EXPECT_EQ(agent->GetTransform()->Rotation(), Quaternion::Identity)
         << "not turned without a path";
-    world.RunFor(10);
+    drive({3, 0, 1}, 10);
     EXPECT_NEAR(agent->GetTransform()->Position().z, 10 - agent->Radius(), 0.15f)
         << "and stops at the edge";
-    agent->SetVelocity(Vector3::Zero);
+
+    // Left alone it brakes at its acceleration.
+    agent->SetVelocity({-4, 0, 0});
+    world.Step();
+    EXPECT_TRUE(agent->Velocity() == Vector3(-4 + agent->Acceleration() * 0.02f, 0, 0));
+    world.RunFor(1);
+    EXPECT_TRUE(agent->Velocity() == Vector3::Zero);
     const Vector3 held = agent->GetTransform()->Position();
+    EXPECT_NEAR(held.x, 4 - 4 * 4 / (2 * agent->Acceleration()), 0.1f);
     world.Step();
     EXPECT_TRUE(agent->GetTransform()->Position() == held);
 }

@@ -150,6 +150,36 @@ TEST_F(Queries, CostlyAreasAreWalkedRoundWhenThatIsCheaper) {
     EXPECT_EQ(NavMesh::GetAreaFromName("Lava"), -1);
 }
 
+TEST_F(Queries, MoreThanSixteenAreaTypesWithSurfaceAreRefused) {
+    Floor(40);
+    std::vector<NavMeshBuildSource> sources;
+    NavMeshBuilder::CollectSources({}, -1, NavMeshCollectGeometry::PhysicsColliders, 0, {},
+                                   sources);
+    for (int32_t area = 2; area < 18; ++area) {  // with area 0, seventeen
+        NavMeshBuildSource patch;
+        patch.shape = engine::NavMeshBuildSourceShape::ModifierBox;
+        patch.transform = engine::Matrix4x4::Translate({static_cast<float>(area) * 2 - 18, 0, 0});
+        patch.size = {1, 2, 1};
+        patch.area = area;
+        sources.push_back(patch);
+    }
+    data = NavMeshBuilder::BuildNavMeshData(NavMesh::GetSettingsByID(0), sources, BoundsOf(sources),
+                                            Vector3::Zero, Quaternion::Identity);
+    EXPECT_THROW(NavMesh::AddNavMeshData(data), engine::NotSupportedException);
+    EXPECT_GT(OffMesh({0, 0, 5}), 9.0f) << "nothing placed";
+    sources.pop_back();
+    ASSERT_TRUE(NavMeshBuilder::UpdateNavMeshData(data, NavMesh::GetSettingsByID(0), sources,
+                                                  BoundsOf(sources)));
+    const auto instance = NavMesh::AddNavMeshData(data);
+    EXPECT_NEAR(OffMesh({0, 0, 5}), 0.0f, 0.15f) << "sixteen fit";
+    sources.back().area = 30;
+    EXPECT_THROW(NavMeshBuilder::UpdateNavMeshData(data, NavMesh::GetSettingsByID(0), sources,
+                                                   BoundsOf(sources)),
+                 engine::NotSupportedException);
+    EXPECT_TRUE(instance.Valid());
+    EXPECT_NEAR(OffMesh({0, 0, 5}), 0.0f, 0.15f) << "the placed mesh is kept";
+}
+
 TEST_F(Queries, MeshesAreAddedAndRemovedOneByOneOrAllTogether) {
     auto west = Object("west", {-50, 0, 0});
     auto east = Object("east", {50, 0, 0});
