@@ -6,6 +6,7 @@
 #include <DetourNavMeshQuery.h>
 #include <DetourPathCorridor.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,6 +27,16 @@ class NavMeshObstacle;
 namespace engine::detail {
 
 constexpr int kMaxPathPolys = 1024;
+/// Targets and path ends are put on the mesh within this box.
+constexpr float kTargetExtents[3] = {4.0f, 2.0f, 4.0f};
+
+inline bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+/// Equal to the bit, unlike Vector3's ==.
+inline bool Same(const Vector3& a, const Vector3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 struct FreeNavMesh {
     void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
