@@ -50,22 +50,9 @@ bool NavWorld::Place(NavMeshAgent& agent, const Vector3& world, const float* hal
     if (!Finite(world)) return false;
     RefreshFilter(agent);
     AgentState& s = agent.State();
-    Instance* on = nullptr;
     dtPolyRef ref = 0;
     float pos[3] = {};
-    float best = std::numeric_limits<float>::max();
-    for (auto& instance : _instances) {
-        if (instance->agentTypeID != agent.AgentTypeID()) continue;
-        dtPolyRef r = 0;
-        float local[3];
-        if (!NearestOn(*instance, world, halfExtents, s.filter, r, local)) continue;
-        const float d = Vector3::Distance(instance->ToWorld(local), world);
-        if (d >= best) continue;
-        best = d;
-        on = instance.get();
-        ref = r;
-        dtVcopy(pos, local);
-    }
+    Instance* on = Nearest(world, halfExtents, s.filter, agent.AgentTypeID(), ref, pos);
     if (!on) return false;
     if (s.instance != on) s.hasPath = false;
     s.instance = on;

@@ -507,6 +507,26 @@ bool NavWorld::NearestOn(const Instance& instance, const Vector3& world, const f
     return ref != 0;
 }
 
+Instance* NavWorld::Nearest(const Vector3& world, const float* halfExtents,
+                            const dtQueryFilter& filter, int32_t agentTypeID, dtPolyRef& ref,
+                            float* local) {
+    Instance* on = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (auto& instance : _instances) {
+        if (agentTypeID >= 0 && instance->agentTypeID != agentTypeID) continue;
+        dtPolyRef r = 0;
+        float p[3];
+        if (!NearestOn(*instance, world, halfExtents, filter, r, p)) continue;
+        const float d = Vector3::Distance(instance->ToWorld(p), world);
+        if (d >= best) continue;
+        best = d;
+        on = instance.get();
+        ref = r;
+        dtVcopy(local, p);
+    }
+    return on;
+}
+
 bool NavWorld::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance,
                               int32_t areaMask) {
     hit = NavMeshHit{};
@@ -558,21 +578,9 @@ bool NavWorld::CalculatePath(const Vector3& source, const Vector3& target, int32
     Flush();
     dtQueryFilter filter;
     MakeFilter(areaMask, filter);
-    Instance* on = nullptr;
     dtPolyRef startRef = 0;
     float start[3] = {};
-    float best = std::numeric_limits<float>::max();
-    for (auto& instance : _instances) {
-        dtPolyRef ref = 0;
-        float local[3];
-        if (!NearestOn(*instance, source, kTargetExtents, filter, ref, local)) continue;
-        const float d = Vector3::Distance(instance->ToWorld(local), source);
-        if (d >= best) continue;
-        best = d;
-        on = instance.get();
-        startRef = ref;
-        dtVcopy(start, local);
-    }
+    Instance* on = Nearest(source, kTargetExtents, filter, -1, startRef, start);
     dtPolyRef endRef = 0;
     float end[3];
     if (!on || !NearestOn(*on, target, kTargetExtents, filter, endRef, end)) return false;

@@ -182,6 +182,10 @@ private:
     void MoveOnPath(NavMeshAgent& agent, float dt);
     void MoveFree(NavMeshAgent& agent, float dt);
     void Write(NavMeshAgent& agent);
+    /// The instance (of `agentTypeID`, or of any type for -1) with the polygon nearest to
+    /// `world` within `halfExtents` of it; null when none has one.
+    Instance* Nearest(const Vector3& world, const float* halfExtents, const dtQueryFilter& filter,
+                      int32_t agentTypeID, dtPolyRef& ref, float* local);
     bool NearestOn(const Instance& instance, const Vector3& world, const float* halfExtents,
                    const dtQueryFilter& filter, dtPolyRef& ref, float* local) const;
 
