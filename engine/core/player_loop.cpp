@@ -120,6 +120,7 @@ void PlayerLoop::Step(float frameSeconds) {
 
     ForStarted([](Behaviour& b) { b.Update(); });
     Lifecycle::RunCoroutines(0);
+    RunSystems(LoopPhase::Navigation);
     RunSystems(LoopPhase::Animators);
     ForStarted([](Behaviour& b) { b.LateUpdate(); });
     RunSystems(LoopPhase::PostLateUpdate);

@@ -1,8 +1,8 @@
 // The player loop: one call of Step runs one frame, in this order: time -> fixed steps (each:
 // FixedUpdate of behaviours in creation order, the registered physics systems, then their
 // callbacks, then coroutines waiting for the fixed step) -> input -> Start of behaviours that
-// have not started -> Update -> coroutines -> animators -> LateUpdate -> end of frame
-// (coroutines waiting for it, deferred destruction, then the systems that make finished
+// have not started -> Update -> coroutines -> navigation -> animators -> LateUpdate -> end of
+// frame (coroutines waiting for it, deferred destruction, then the systems that make finished
 // asynchronous work visible to the next frame). The same inputs give the same run.
 #pragma once
 #include <cstdint>
@@ -18,7 +18,8 @@ enum class LoopPhase {
     FixedPhysics2D,   // after the 3D step
     FixedCallbacks,   // trigger and collision callbacks of both
     Input,            // after the fixed steps
-    Animators,        // after the coroutines
+    Navigation,       // after the coroutines: agents move
+    Animators,        // after navigation
     PostLateUpdate,   // after LateUpdate
     EndOfFrame,       // after deferred destruction: completions become visible next frame
 };
