@@ -10,6 +10,11 @@
 #   project_link(<target> <PUBLIC|PRIVATE> <targets...>)
 #     Links the targets; the project's own libraries are linked whole, so that the units that
 #     only register types with the registry are kept.
+#
+#   project_fuzz_deps(<harness> <targets...>)
+#     The fuzz harness fuzz/harness_<harness>.cpp (its replay and fuzz programs) also links the
+#     targets. Called beside the code the harness reads; the link is made once every folder,
+#     fuzz/ included, has been added.
 
 set(PROJECT_ROOT_DIR "${CMAKE_SOURCE_DIR}")
 
@@ -69,4 +74,18 @@ function(project_test)
   target_include_directories(${ARG_NAME} PRIVATE "${PROJECT_ROOT_DIR}")
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${PROJECT_ROOT_DIR}")
+endfunction()
+
+function(project_fuzz_deps harness)
+  # A deferred call reads its arguments when it runs: write their values in now.
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]]
+                                             CALL _project_fuzz_link ${harness} ${ARGN})")
+endfunction()
+
+function(_project_fuzz_link harness)
+  foreach(program replay_${harness} fuzz_${harness})
+    if(TARGET ${program})
+      project_link(${program} PRIVATE ${ARGN})
+    endif()
+  endforeach()
 endfunction()
