@@ -19,6 +19,7 @@
 #include "engine/core/transform.h"
 #include "engine/files/files.h"
 #include "engine/input/input.h"
+#include "engine/sdk/simulated_services.h"
 #include "level/context/audio_mixer_control.h"
 #include "level/runtime/level_importer.h"
 
@@ -58,6 +59,16 @@ int main(int argc, char** argv) {
     std::printf("engine started: content '%s', frame time %.4f s, seed %d\n",
                 engine::AssetDatabase::ContentRoot().string().c_str(), options.frameTime,
                 options.seed);
+    if (!options.services.empty()) {
+        try {
+            engine::sdk::SimulatedServices::Apply(
+                *engine::sdk::ServiceScenario::ReadFile(options.services));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "game: cannot read the services scenario: %s\n", error.what());
+            return 1;
+        }
+        std::printf("outside services answer by '%s'\n", options.services.c_str());
+    }
 
     if (options.check) {
         const auto problems = engine::AssetDatabase::CheckContent();
@@ -116,6 +127,8 @@ int main(int argc, char** argv) {
         if (context->GameProgress())
             std::printf("progress kept in %s\n", context->GameProgress()->Path().string().c_str());
     }
+    for (const auto& line : engine::sdk::CallLog::Lines())
+        std::printf("service: %s\n", line.c_str());
     engine::ResetEngine();
     return 0;
 }

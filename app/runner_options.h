@@ -22,6 +22,7 @@ struct RunnerOptions {
     std::string scene = "Main";  // the start scene
     int32_t seed = 1;
     std::vector<RunnerTap> taps;
+    std::string services;  // scenario file of the simulated outside services; empty = defaults
     bool check = false;  // check every content file and stop
     bool help = false;
 };
