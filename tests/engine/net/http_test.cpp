@@ -21,10 +21,18 @@ using engine::HttpRequest;
 
 namespace {
 
-// A loopback server that answers a few fixed paths, for the life of one test.
+// A loopback server that answers a few fixed paths, for the life of one test and for at most
+// kMaxRequests requests (later ones get 503).
 class LoopbackServer {
 public:
+    static constexpr int kMaxRequests = 32;
+
     LoopbackServer() {
+        _server.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& res) {
+            if (++_requests <= kMaxRequests) return httplib::Server::HandlerResponse::Unhandled;
+            res.status = 503;
+            return httplib::Server::HandlerResponse::Handled;
+        });
         _server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("hello", "text/plain");
         });
@@ -65,6 +73,7 @@ public:
 
 private:
     httplib::Server _server;
+    std::atomic<int> _requests{0};
     int _port = 0;
     std::thread _thread;
     std::mutex _mutex;
