@@ -24,6 +24,7 @@
 #include "engine/core/transform.h"
 #include "engine/files/files.h"
 #include "engine/input/input.h"
+#include "engine/sdk/simulated_services.h"
 #include "level/context/audio_mixer_control.h"
 
 namespace {
@@ -55,8 +56,9 @@ int SaveFailed(const std::string& fault) {
     return 1;
 }
 
-/// Sets up the engine as the options say.
-void StartEngine(const RunnerOptions& options) {
+/// Sets up the engine as the options say; false (with the reason said) when the services
+/// scenario cannot be read.
+bool StartEngine(const RunnerOptions& options) {
     engine::Random::InitState(options.seed);
     if (!options.dataDir.empty()) engine::Files::SetPersistentDataPath(options.dataDir);
     engine::AssetDatabase::SetContentRoot(options.contentDir.empty() ? GAME_CONTENT_DIR
@@ -64,6 +66,16 @@ void StartEngine(const RunnerOptions& options) {
     std::printf("engine started: content '%s', frame time %.4f s, seed %d\n",
                 engine::AssetDatabase::ContentRoot().string().c_str(), options.frameTime,
                 options.seed);
+    if (options.services.empty()) return true;
+    try {
+        engine::sdk::SimulatedServices::Apply(
+            *engine::sdk::ServiceScenario::ReadFile(options.services));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "game: cannot read the services scenario: %s\n", error.what());
+        return false;
+    }
+    std::printf("outside services answer by '%s'\n", options.services.c_str());
+    return true;
 }
 
 /// Loads every content file and prints the faults; the exit code.
@@ -137,6 +149,8 @@ int Report(int frames) {
     }
     engine::PlayerLoop::SendApplicationQuit();
     std::printf("ran %d frames (%.2f s of game time); quit\n", frames, engine::Time::TimeSeconds());
+    for (const auto& line : engine::sdk::CallLog::Lines())
+        std::printf("service: %s\n", line.c_str());
     for (const auto& context : engine::Object::FindObjectsOfType<SampleGameContext>()) {
         const auto* save = context->GameProgress();
         if (!save || !engine::Files::Exists(save->Path())) continue;  // nothing was saved
@@ -148,7 +162,7 @@ int Report(int frames) {
 }
 
 int RunGame(const RunnerOptions& options) {
-    StartEngine(options);
+    if (!StartEngine(options)) return 1;
     if (options.check) return CheckContent();
     if (!Boot(options)) return 1;
     std::string fault = SaveFault();

@@ -77,7 +77,7 @@ RunnerTap ParseTap(const std::string& name, const std::string& text) {
 const char* RunnerUsage() {
     return "usage: game [--frames N] [--seconds S] [--frame-time S] [--data-dir PATH] [--seed N]\n"
            "            [--content PATH] [--scene NAME] [--level KEY] [--tap FRAME:X,Y]...\n"
-           "            [--check]\n"
+           "            [--services FILE] [--check]\n"
            "  Runs the game headless and prints what happens.\n"
            "  --frames N       frames to run (default 120)\n"
            "  --seconds S      run until S seconds of game time have passed\n"
@@ -90,6 +90,8 @@ const char* RunnerUsage() {
            "                   once its game started (--scene Shell --level levels/shell/first)\n"
            "  --tap FRAME:X,Y  touch the screen at pixel (X, Y) in frame FRAME, lift it the\n"
            "                   frame after (the screen is 1080 x 1920, y up); repeatable\n"
+           "  --services FILE  how the simulated outside services answer (a ServiceScenario\n"
+           "                   JSON file, as content/services/sample.json)\n"
            "  --check          load every content file, print the faults and stop\n";
 }
 
@@ -115,6 +117,9 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
             options.contentDir = value();
         } else if (arg == "--tap") {
             options.taps.push_back(ParseTap(arg, value()));
+        } else if (arg == "--services") {
+            options.services = value();
+            if (options.services.empty()) throw std::invalid_argument(arg + " needs a file");
         } else if (arg == "--check") {
             options.check = true;
         } else if (arg == "--scene") {

@@ -23,6 +23,7 @@ struct RunnerOptions {
     std::string level;           // a level asset to play with the scene's shell context
     int32_t seed = 1;
     std::vector<RunnerTap> taps;
+    std::string services;  // scenario file of the simulated outside services; empty = defaults
     bool check = false;  // check every content file and stop
     bool help = false;
 };

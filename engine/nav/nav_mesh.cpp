@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/nav/detail/nav_world.h"
 #include "engine/nav/nav_mesh_data.h"
 

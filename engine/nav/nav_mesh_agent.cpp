@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/game_object.h"
 #include "engine/core/tick_list.h"
 #include "engine/core/transform.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/tick_list.h"
 #include "engine/nav/detail/nav_world.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/core/player_loop.h"
 #include "engine/core/tick_list.h"
 #include "engine/core/time.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 
 namespace engine::detail {
 

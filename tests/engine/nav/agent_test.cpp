@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "engine/core/behaviour.h"
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "nav_fixture.h"
 
 namespace nav_test {

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "engine/physics/mesh_collider.h"
 #include "nav_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "engine/core/errors.h"
+#include "engine/base/errors.h"
 #include "nav_fixture.h"
 
 namespace nav_test {
