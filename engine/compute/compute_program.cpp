@@ -24,12 +24,12 @@ Registry& R() {
     return registry;
 }
 
-const ComputeValue& Unset() {
+}  // namespace
+
+const ComputeValue& ComputeValue::Unset() {
     static const ComputeValue unset;
     return unset;
 }
-
-}  // namespace
 
 float ComputeValue::AsFloat() const {
     if (const float* f = std::get_if<float>(&_value)) return *f;
@@ -62,6 +62,9 @@ bool ComputeProgram::Register(std::string name, std::vector<ComputeKernel> kerne
             throw ArgumentException("Kernel '" + kernel.name +
                                     "' needs 1 to 1024 threads per group.");
         if (!kernel.run) throw ArgumentException("Kernel '" + kernel.name + "' has no function.");
+        if (kernel.minThreadsPerShare < 1)
+            throw ArgumentException("Kernel '" + kernel.name +
+                                    "' needs shares of 1 thread or more.");
         for (size_t j = 0; j < i; ++j)
             if (kernels[j].name == kernel.name)
                 throw ArgumentException("Kernel '" + kernel.name + "' is named twice.");
@@ -89,7 +92,7 @@ int32_t ComputeProgram::FindKernel(const std::string& name) const {
 }
 
 const ComputeValue& ComputeContext::Value(int32_t id) const {
-    if (id < 0 || static_cast<size_t>(id) >= _dispatch.values.size()) return Unset();
+    if (id < 0 || static_cast<size_t>(id) >= _dispatch.values.size()) return ComputeValue::Unset();
     return _dispatch.values[static_cast<size_t>(id)];
 }
 

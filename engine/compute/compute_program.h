@@ -43,6 +43,9 @@ public:
     explicit ComputeValue(const Vector4& value) : _value(value) {}
     explicit ComputeValue(const Matrix4x4& value) : _value(value) {}
 
+    /// The value of a name never set.
+    static const ComputeValue& Unset();
+
     bool IsSet() const { return !std::holds_alternative<std::monostate>(_value); }
     float AsFloat() const;
     int32_t AsInt() const;
@@ -53,18 +56,24 @@ private:
     std::variant<std::monostate, float, int32_t, Vector4, Matrix4x4> _value;
 };
 
-/// One kernel of a program: its name, its threads per group and its function.
+/// One kernel of a program: its name, its threads per group and its function. A kernel whose
+/// threads do little work asks for larger shares, so that handing a share to another thread does
+/// not cost more than running it.
 struct ComputeKernel {
     std::string name;
     Vector3Int threads{1, 1, 1};
     void (*run)(const ComputeContext& context) = nullptr;
+    /// The fewest threads a share of a dispatch holds (a dispatch smaller than this runs as one
+    /// share on the dispatching thread).
+    int32_t minThreadsPerShare = 1;
 };
 
 /// A named set of kernels, registered once for the process.
 class ComputeProgram {
 public:
     /// Registers `kernels` under `name`; true. ArgumentException when the name is taken, two
-    /// kernels share a name, a kernel has no function, or a group is not 1 to 1024 threads.
+    /// kernels share a name, a kernel has no function, a group is not 1 to 1024 threads, or the
+    /// share size is below 1.
     static bool Register(std::string name, std::vector<ComputeKernel> kernels);
     /// The program registered as `name`, or null.
     static const ComputeProgram* Find(const std::string& name);

@@ -28,11 +28,6 @@ PropertyNames& N() {
     return names;
 }
 
-const ComputeValue& Unset() {
-    static const ComputeValue unset;
-    return unset;
-}
-
 /// One dispatch handed to the workers: the shared view and the grid cut into shares.
 struct Job {
     const ComputeContext::Dispatch* dispatch;
@@ -47,12 +42,18 @@ struct Job {
     }
 };
 
+/// Marks the shader idle again when the dispatch ends, also by an error.
+struct DispatchGuard {
+    std::atomic<bool>& dispatching;
+    ~DispatchGuard() { dispatching = false; }
+};
+
 }  // namespace
 
 const ComputeValue& ComputeDispatch::Value(const std::string& name) const {
     for (const auto& [key, value] : values)
         if (key == name) return value;
-    return Unset();
+    return ComputeValue::Unset();
 }
 
 int32_t ComputeShader::PropertyToID(const std::string& name) {
@@ -113,7 +114,7 @@ void ComputeShader::Set(int32_t id, ComputeValue value) {
 
 const ComputeValue& ComputeShader::GetValue(const std::string& name) const {
     const auto slot = static_cast<size_t>(PropertyToID(name));
-    return slot < _values.size() ? _values[slot] : Unset();
+    return slot < _values.size() ? _values[slot] : ComputeValue::Unset();
 }
 
 ComputeShader::KernelBindings& ComputeShader::BindingsOf(int32_t kernel) {
@@ -170,6 +171,8 @@ void ComputeShader::Record(const ComputeKernel& kernel, const Vector3Int& groups
 }
 
 void ComputeShader::Dispatch(int32_t kernel, int32_t groupsX, int32_t groupsY, int32_t groupsZ) {
+    if (_dispatching)
+        throw InvalidOperationException("A kernel cannot dispatch on the shader that runs it.");
     KernelBindings& bindings = BindingsOf(kernel);
     if (groupsX < 0 || groupsX > kMaxGroups) ThrowArgumentOutOfRange("threadGroupsX");
     if (groupsY < 0 || groupsY > kMaxGroups) ThrowArgumentOutOfRange("threadGroupsY");
@@ -191,8 +194,14 @@ void ComputeShader::Dispatch(int32_t kernel, int32_t groupsX, int32_t groupsY, i
     const int64_t total = static_cast<int64_t>(groupsX) * groupsY * groupsZ;
     if (total == 0) return;
     const ComputeContext::Dispatch dispatch{&info, groups, _values, _boundBuffers, _boundTextures};
-    const int64_t shares = std::min(total, ComputeWorkers::ThreadCount() * kSharesPerThread);
+    const Vector3Int t = info.threads;
+    const int64_t threads = total * t.x * t.y * t.z;
+    const int64_t shares =
+        std::max<int64_t>(1, std::min({total, ComputeWorkers::ThreadCount() * kSharesPerThread,
+                                       threads / info.minThreadsPerShare}));
     Job job{&dispatch, total, static_cast<int32_t>(shares)};
+    _dispatching = true;
+    const DispatchGuard guard{_dispatching};
     ComputeWorkers::Run(job.shares, &Job::RunShare, &job);
 }
 

@@ -4,6 +4,7 @@
 // when every group has run, so each kernel sees what the previous one wrote. While recording,
 // every dispatch is kept with its kernel, grid and the values it ran with.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -88,8 +89,9 @@ public:
 
     /// Runs `kernel` over groupsX x groupsY x groupsZ groups and returns when all have run. Each
     /// count must be 0 to 65535 (ArgumentOutOfRangeException); a count of 0 runs nothing. A
-    /// bound texture that is gone or not created is an InvalidOperationException; an error
-    /// raised by the kernel passes out once every group has run.
+    /// bound texture that is gone or not created, or a dispatch from inside one of this shader's
+    /// kernels, is an InvalidOperationException; an error raised by the kernel passes out once
+    /// every group has run.
     void Dispatch(int32_t kernel, int32_t groupsX, int32_t groupsY, int32_t groupsZ);
 
     /// Keeps every dispatch from now on (true) or stops keeping them (false).
@@ -117,6 +119,7 @@ private:
     std::vector<ComputeContext::BoundBuffer> _boundBuffers;
     std::vector<ComputeContext::BoundTexture> _boundTextures;
     bool _recording = false;
+    std::atomic<bool> _dispatching{false};  // kernels of this shader are running
     std::vector<ComputeDispatch> _dispatches;
 
     REFLECT_DERIVED(ComputeShader, Object, program)

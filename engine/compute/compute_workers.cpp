@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -37,21 +37,41 @@ private:
     int32_t _task = 0;
 };
 
-/// Runs the tasks still unclaimed in `next`.
-void Work(std::atomic<int32_t>& next, int32_t tasks, ComputeWorkers::TaskFn fn, void* context,
-          RunErrors& errors) {
-    const bool outer = t_inTask;
-    t_inTask = true;
-    for (int32_t task; (task = next.fetch_add(1, std::memory_order_relaxed)) < tasks;) {
-        try {
-            fn(context, task);
-        } catch (...) {
-            errors.Add(task);
-        }
-    }
-    t_inTask = outer;
-}
+/// One run's tasks: claimed one by one, counted when done.
+struct Tasks {
+    ComputeWorkers::TaskFn fn = nullptr;
+    void* context = nullptr;
+    int32_t count = 0;
+    std::atomic<int32_t> next{0};
+    std::atomic<int32_t> finished{0};
+    RunErrors errors;
 
+    /// Runs tasks until none is left unclaimed.
+    void Work() {
+        const bool outer = t_inTask;
+        t_inTask = true;
+        for (int32_t task; (task = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+            try {
+                fn(context, task);
+            } catch (...) {
+                errors.Add(task);
+            }
+            if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == count)
+                finished.notify_all();
+        }
+        t_inTask = outer;
+    }
+    void WaitFinished() {
+        for (int32_t done; (done = finished.load(std::memory_order_acquire)) < count;)
+            finished.wait(done, std::memory_order_acquire);
+    }
+};
+
+// A run is open from the moment its tasks are published until they are all done. The caller
+// works along and waits only for the tasks, not for the workers it woke: a worker that wakes
+// late finds the run closed (or nothing left to claim) and goes back to sleep. A worker enters a
+// run by counting itself in `_inside` and then checking that the run is still open; the caller
+// closes the run and then waits for `_inside` to drop to 0 before it reuses `_tasks`.
 class Pool {
 public:
     ~Pool() { Stop(); }
@@ -71,84 +91,82 @@ public:
             RunHere(tasks, fn, context);
             return;
         }
-        if (_threads.empty()) Start();
-        {
-            std::lock_guard lock(_mutex);
-            _fn = fn;
-            _context = context;
-            _tasks = tasks;
-            _next.store(0, std::memory_order_relaxed);
-            _busy = static_cast<int32_t>(_threads.size());
-            ++_generation;
+        if (_workers.empty()) Start();
+        _tasks.fn = fn;
+        _tasks.context = context;
+        _tasks.count = tasks;
+        _tasks.next.store(0, std::memory_order_relaxed);
+        _tasks.finished.store(0, std::memory_order_relaxed);
+        if (++_runs == 0) ++_runs;  // 0 marks no open run
+        _open.store(_runs);
+        // Only as many workers as there are tasks beyond the caller's are woken.
+        const auto helpers = std::min(_workers.size(), static_cast<size_t>(tasks - 1));
+        for (size_t i = 0; i < helpers; ++i) {
+            std::atomic<uint32_t>& wake = _workers[i]->wake;
+            wake.store(_runs, std::memory_order_release);
+            wake.notify_one();
         }
-        _wake.notify_all();
-        Work(_next, tasks, fn, context, _errors);
-        std::unique_lock lock(_mutex);
-        _finished.wait(lock, [this] { return _busy == 0; });
-        lock.unlock();
-        _errors.RethrowAny();
+        _tasks.Work();
+        _tasks.WaitFinished();
+        _open.store(0);
+        for (int32_t inside; (inside = _inside.load()) != 0;) _inside.wait(inside);
+        _tasks.errors.RethrowAny();
     }
 
     static void RunHere(int32_t tasks, ComputeWorkers::TaskFn fn, void* context) {
-        std::atomic<int32_t> next{0};
-        RunErrors errors;
-        Work(next, tasks, fn, context, errors);
-        errors.RethrowAny();
+        Tasks here;
+        here.fn = fn;
+        here.context = context;
+        here.count = tasks;
+        here.Work();
+        here.errors.RethrowAny();
     }
 
 private:
+    struct Worker {
+        std::atomic<uint32_t> wake{0};  // the run this worker was last woken for
+        std::thread thread;
+    };
+
     void Start() {
-        for (int32_t i = 1; i < Count(); ++i) _threads.emplace_back([this] { Loop(); });
+        for (int32_t i = 1; i < Count(); ++i) {
+            Worker& worker = *_workers.emplace_back(std::make_unique<Worker>());
+            worker.thread = std::thread([this, &worker] { Loop(worker); });
+        }
     }
 
     void Stop() {
-        {
-            std::lock_guard lock(_mutex);
-            _stopping = true;
+        _stopping.store(true);
+        for (auto& worker : _workers) {
+            worker->wake.fetch_add(1);
+            worker->wake.notify_one();
         }
-        _wake.notify_all();
-        for (std::thread& thread : _threads) thread.join();
-        _threads.clear();
-        _stopping = false;
+        for (auto& worker : _workers) worker->thread.join();
+        _workers.clear();
+        _stopping.store(false);
     }
 
-    void Loop() {
-        uint64_t seen = 0;
+    void Loop(Worker& worker) {
+        uint32_t seen = 0;
         for (;;) {
-            ComputeWorkers::TaskFn fn = nullptr;
-            void* context = nullptr;
-            int32_t tasks = 0;
-            {
-                std::unique_lock lock(_mutex);
-                _wake.wait(lock, [&] { return _stopping || _generation != seen; });
-                if (_stopping) return;
-                seen = _generation;
-                fn = _fn;
-                context = _context;
-                tasks = _tasks;
-            }
-            Work(_next, tasks, fn, context, _errors);
-            std::lock_guard lock(_mutex);
-            if (--_busy == 0) _finished.notify_all();
+            worker.wake.wait(seen, std::memory_order_acquire);
+            seen = worker.wake.load(std::memory_order_acquire);
+            if (_stopping.load()) return;
+            _inside.fetch_add(1);
+            if (_open.load() == seen) _tasks.Work();
+            if (_inside.fetch_sub(1) == 1) _inside.notify_all();
         }
     }
 
     std::mutex _runMutex;  // one run, or one change of the count, at a time
     std::atomic<int32_t> _count{ComputeWorkers::HardwareThreads()};
-    std::vector<std::thread> _threads;
+    std::vector<std::unique_ptr<Worker>> _workers;
+    std::atomic<bool> _stopping{false};
 
-    std::mutex _mutex;  // guards what follows
-    std::condition_variable _wake;
-    std::condition_variable _finished;
-    uint64_t _generation = 0;
-    bool _stopping = false;
-    ComputeWorkers::TaskFn _fn = nullptr;
-    void* _context = nullptr;
-    int32_t _tasks = 0;
-    int32_t _busy = 0;
-
-    std::atomic<int32_t> _next{0};
-    RunErrors _errors;
+    uint32_t _runs = 0;               // the latest run's number; the caller's only
+    std::atomic<uint32_t> _open{0};   // the number of the open run, 0 for none
+    std::atomic<int32_t> _inside{0};  // workers inside the open run
+    Tasks _tasks;
 };
 
 Pool& P() {

@@ -62,11 +62,16 @@ void Fails(const ComputeContext& c) {
     });
 }
 
-const bool kRegistered =
-    engine::ComputeProgram::Register("ComputeTest", {{"WriteIds", {64, 1, 1}, WriteIds},
-                                                     {"Grid", {8, 8, 1}, Grid},
-                                                     {"Values", {1, 1, 1}, Values},
-                                                     {"Fails", {1, 1, 1}, Fails}});
+// Dispatches on the shader that runs it.
+ComputeShader* g_running = nullptr;
+void Nested(const ComputeContext& c) { g_running->Dispatch(0, 1, 1, 1); }
+
+const bool kRegistered = engine::ComputeProgram::Register(
+    "ComputeTest", {{"WriteIds", {64, 1, 1}, WriteIds},
+                    {"Grid", {8, 8, 1}, Grid},
+                    {"Values", {1, 1, 1}, Values},
+                    {"Fails", {1, 1, 1}, Fails},
+                    {"Nested", {1, 1, 1}, Nested}});
 
 /// A shader of the test program, with the worker threads put back afterwards.
 class ComputeShaderTest : public ::testing::Test {
@@ -98,7 +103,7 @@ TEST_F(ComputeShaderTest, KernelsAreFoundByNameWithTheirGroupShapes) {
     } catch (const engine::ArgumentException& error) {
         EXPECT_STREQ(error.what(), "Kernel 'Nope' not found.");
     }
-    EXPECT_THROW(shader->Dispatch(4, 1, 1, 1), engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(shader->Dispatch(5, 1, 1, 1), engine::ArgumentOutOfRangeException);
     shader->program = "missing";
     EXPECT_THROW((void)shader->FindKernel("Grid"), engine::InvalidOperationException);
     EXPECT_THROW(engine::ComputeProgram::Register("ComputeTest", {}), engine::ArgumentException);
@@ -190,6 +195,11 @@ TEST_F(ComputeShaderTest, MisuseIsRefusedWithAClearError) {
     shader->SetTexture(1, "Result", plain);
     shader->SetBuffer(1, "Counter", std::make_shared<ComputeBuffer>(1, 4));
     EXPECT_THROW(shader->Dispatch(1, 1, 1, 1), engine::InvalidOperationException);  // not created
+
+    g_running = shader.Get();
+    shader->SetBuffer(0, "Out", std::make_shared<ComputeBuffer>(64, 4));
+    EXPECT_THROW(shader->Dispatch(4, 1, 1, 1), engine::InvalidOperationException);
+    shader->Dispatch(0, 1, 1, 1);  // the shader is free again
 }
 
 TEST_F(ComputeShaderTest, AKernelErrorPassesOutAfterEveryGroupRan) {
