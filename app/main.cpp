@@ -7,6 +7,7 @@
 #include "app/runner_options.h"
 #include "app/sample_behaviours.h"
 #include "app/sample_boot.h"
+#include "effects/liquid/liquid_simulation_component.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/content_json.h"
 #include "engine/assets/scene_loader.h"
@@ -21,6 +22,7 @@
 #include "engine/input/input.h"
 #include "level/context/audio_mixer_control.h"
 #include "level/runtime/level_importer.h"
+#include "level/runtime/level_player.h"
 
 namespace {
 
@@ -103,6 +105,17 @@ int main(int argc, char** argv) {
     for (const auto& crate : engine::Object::FindObjectsOfType<SampleCrate>()) {
         std::printf("%s: lid turned to %.1f degrees, %d sparks thrown\n", crate->Name().c_str(),
                     crate->lid->LocalEulerAngles().y, crate->Sparks());
+    }
+    for (const auto& player : engine::Object::FindObjectsOfType<LevelPlayer>()) {
+        auto liquids = player->AllComponentsOfType<LiquidSimulationComponent::Data>();
+        while (liquids.MoveNext()) {
+            const auto& control = liquids.Current()->shaderControl;
+            int lit = 0;
+            for (const engine::Color& texel : control.ColorMap()->Texels()) lit += texel.a > 0;
+            std::printf("liquid: %d particles, %d x %d colour map, %d texels lit\n",
+                        control.particleManager.ParticleCount(), control.ColorMap()->Width(),
+                        control.ColorMap()->Height(), lit);
+        }
     }
     for (const auto& manager : engine::Object::FindObjectsOfType<UI::MenuManager>()) {
         std::string stack;

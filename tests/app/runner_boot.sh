@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Boots the runner twice on one new data folder: the first run creates the progress and opens the
-# start menu, the second reads the progress the first one saved.
+# start menu, the second reads the progress the first one saved. Then it plays the liquid scene.
 set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
@@ -34,3 +34,7 @@ if "$game" --tap 0:1,2 >/dev/null 2>&1; then
     echo "a tap in frame 0 was accepted" >&2
     exit 1
 fi
+
+liquid="$("$game" --scene Liquid --frames 60)"
+expect "$liquid" "loaded scene 'Liquid' (build index 1)"
+expect "$liquid" "liquid: 300 particles, 128 x 128 colour map"
