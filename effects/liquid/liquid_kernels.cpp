@@ -203,6 +203,8 @@ void ClearMaps(const ComputeContext& c) {
     });
 }
 
+// Empties the hash map and the error counters, so that each frame's counters tell of its own
+// trouble.
 void ClearBuffers(const ComputeContext& c) {
     const auto hashMap = c.Buffer<KeyValuePair>(I().hashMap);
     const auto errors = c.Buffer<int32_t>(I().errors);

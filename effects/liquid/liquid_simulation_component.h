@@ -257,6 +257,7 @@ public:
     /// World size of one colour-map texel.
     float textureScale = 0.04f;
     Int2 simulationResolution{128, 128};
+    /// Particles interact within twice this radius.
     float particleRadius = 0.2f;
     float wallCollisionEnergyLoss = 0.5f;
     float viscosityConstant = 0.018f;

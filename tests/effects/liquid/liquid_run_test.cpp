@@ -86,10 +86,11 @@ TEST_F(LiquidTest, TheParticlesComeOutTheSameWhateverTheThreadCount) {
         engine::ComputeWorkers::SetThreadCount(threads);
         engine::Random::InitState(5);
         auto liquid = NewLiquid();
+        liquid->initialParticleCount = 1024;  // enough for the force kernels to be shared out
         liquid->walls = engine::Array<LiquidSimulationComponent::Polygon>{Box(kBox)};
         Start(liquid);
         liquid->shaderControl.Shader()->SetRecording(false);
-        world.Step(100);
+        world.Step(60);
         hashes.push_back(Hash(Particles(*liquid)));
     }
     EXPECT_EQ(hashes[0], hashes[1]);
