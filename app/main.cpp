@@ -12,6 +12,7 @@
 #include "app/sample_behaviours.h"
 #include "app/sample_boot.h"
 #include "app/shell_sample.h"
+#include "effects/liquid/liquid_simulation_component.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/content_json.h"
 #include "engine/assets/scene_loader.h"
@@ -26,6 +27,7 @@
 #include "engine/input/input.h"
 #include "engine/sdk/simulated_services.h"
 #include "level/context/audio_mixer_control.h"
+#include "level/runtime/level_player.h"
 
 namespace {
 
@@ -140,6 +142,17 @@ int Report(int frames) {
     for (const auto& crate : engine::Object::FindObjectsOfType<SampleCrate>()) {
         std::printf("%s: lid turned to %.1f degrees, %d sparks thrown\n", crate->Name().c_str(),
                     crate->lid->LocalEulerAngles().y, crate->Sparks());
+    }
+    for (const auto& player : engine::Object::FindObjectsOfType<LevelPlayer>()) {
+        auto liquids = player->AllComponentsOfType<LiquidSimulationComponent::Data>();
+        while (liquids.MoveNext()) {
+            const auto& control = liquids.Current()->shaderControl;
+            int lit = 0;
+            for (const engine::Color& texel : control.ColorMap()->Texels()) lit += texel.a > 0;
+            std::printf("liquid: %d particles, %d x %d colour map, %d texels lit\n",
+                        control.particleManager.ParticleCount(), control.ColorMap()->Width(),
+                        control.ColorMap()->Height(), lit);
+        }
     }
     for (const auto& manager : engine::Object::FindObjectsOfType<UI::MenuManager>()) {
         std::string stack;

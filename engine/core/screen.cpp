@@ -14,6 +14,7 @@ struct ScreenState {
     float dpi = 440.0f;
     ScreenOrientation orientation = ScreenOrientation::Portrait;
     Rect safeArea{0, 0, 1080, 1920};
+    int32_t refreshRate = 60;
 };
 
 ScreenState& S() {
@@ -32,6 +33,7 @@ int32_t Screen::Height() { return S().height; }
 float Screen::Dpi() { return S().dpi; }
 ScreenOrientation Screen::Orientation() { return S().orientation; }
 Rect Screen::SafeArea() { return S().safeArea; }
+int32_t Screen::RefreshRate() { return S().refreshRate; }
 
 void Screen::SetResolution(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) throw ArgumentException("Screen width and height must be greater than 0.");
@@ -61,6 +63,11 @@ void Screen::SetSafeArea(const Rect& area) {
     const float yMin = std::clamp(std::min(area.YMin(), area.YMax()), 0.0f, h);
     const float yMax = std::clamp(std::max(area.YMin(), area.YMax()), 0.0f, h);
     S().safeArea = Rect::MinMaxRect(xMin, yMin, xMax, yMax);
+}
+
+void Screen::SetRefreshRate(int32_t hertz) {
+    if (hertz < 0) throw ArgumentException("The refresh rate must not be negative.");
+    S().refreshRate = hertz;
 }
 
 void Screen::Reset() { S() = ScreenState{}; }

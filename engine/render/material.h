@@ -1,9 +1,11 @@
 // Material: the named shader values a renderer draws with. The main texture and the main
-// colour are the properties "_MainTex" and "_Color".
+// colour are the properties "_MainTex" and "_Color". Content may hold a material as an asset
+// ({"$type": "Material"}); its values are set at run time.
 #pragma once
 #include <string>
 
 #include "engine/core/object.h"
+#include "engine/reflect/reflect.h"
 #include "engine/render/shader_properties.h"
 
 namespace engine {
@@ -24,6 +26,8 @@ public:
     void CopyPropertiesFromMaterial(const Material& source) {
         static_cast<ShaderProperties&>(*this) = source;
     }
+
+    REFLECT_DERIVED(Material, Object)
 };
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Boots the runner twice on one new data folder: the first run creates the progress and opens the
-# start menu, the second reads the progress the first one saved.
+# start menu, the second reads the progress the first one saved. Then it plays the liquid scene.
 set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
@@ -23,3 +23,7 @@ test -s "$data/Progress/data" || { echo "no save file after the first run" >&2; 
 
 second="$("$game" --data-dir "$data" --frames 2)"
 expect "$second" "save file ready: progress read from $data/Progress/data"
+
+liquid="$("$game" --scene Liquid --frames 60)"
+expect "$liquid" "loaded scene 'Liquid' (build index 2)"
+expect "$liquid" "liquid: 300 particles, 128 x 128 colour map"

@@ -1,0 +1,3 @@
+#include "engine/render/material.h"
+
+REFLECT_DEFINE(engine::Material)
