@@ -22,6 +22,12 @@ LEVEL_COMPONENT_DEFINE(LightComponent)
 
 namespace {
 
+// The play duration of `state`, which an animation must hand back for every play.
+float PlayDurationOf(const std::shared_ptr<AnimationState>& state) {
+    if (!state) engine::ThrowNullReference();
+    return state->PlayDuration();
+}
+
 // Puts `transform` under `parent` at local `position`.
 void PlaceUnder(const engine::Ref<engine::Transform>& transform,
                 const engine::Ref<engine::Transform>& parent, const engine::Vector3& position) {
@@ -98,7 +104,7 @@ engine::Any AnimationComponent::Data::PlaySequence(int32_t key) {
     for (int32_t i = 1; i < ids.Length(); ++i)
         last = _instance->QueueAnimation(track, ids[i], false);
     if (sequence.mode == PlayMode::LoopLast && last) last->SetLoop(true);
-    return first->PlayDuration();
+    return PlayDurationOf(first);
 }
 
 engine::Any AnimationComponent::Data::HandleInput(ILogicComponent* sender, int32_t index,
@@ -107,9 +113,8 @@ engine::Any AnimationComponent::Data::HandleInput(ILogicComponent* sender, int32
         case kPlaySequenceInput:
             return PlaySequence(ComponentInput::ReadIndex(*this, index, input));
         case kPlayAnimationInput:
-            return _instance
-                ->PlayAnimation(ComponentInput::ReadIndex(*this, index, input), false, 0.0f)
-                ->PlayDuration();
+            return PlayDurationOf(_instance->PlayAnimation(
+                ComponentInput::ReadIndex(*this, index, input), false, 0.0f));
         case kSelfInput:
             return Boxed();
         default:

@@ -64,6 +64,10 @@ public:
         return component;
     }
     Recorder::Data& RecorderAt(int32_t key) const { return *Get<Recorder::Data>(key); }
+    /// Hands `value` to input `index` of the component under `key`; answers its answer.
+    engine::Any Send(int32_t key, int32_t index, const engine::Any& value = {}) const {
+        return Get<BaseComponent>(key)->HandleInput(nullptr, index, value);
+    }
 };
 
 }  // namespace fixtures

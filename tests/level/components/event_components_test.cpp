@@ -14,9 +14,6 @@ using fixtures::Recorder;
 
 class EventComponents : public fixtures::AuthoredLevelTest, public ::testing::Test {
 protected:
-    engine::Any Send(int32_t key, int32_t index, const engine::Any& value = {}) {
-        return Get<BaseComponent>(key)->HandleInput(nullptr, index, value);
-    }
     /// The physics steps, counted from the level's start, at which the recorder got its inputs
     /// (one physics step per frame).
     std::vector<int32_t> Steps(const Recorder::Data& recorder) const {

@@ -12,12 +12,7 @@ namespace {
 
 using fixtures::Recorder;
 
-class LogicComponents : public fixtures::AuthoredLevelTest, public ::testing::Test {
-protected:
-    engine::Any Send(int32_t key, int32_t index, const engine::Any& value = {}) {
-        return Get<BaseComponent>(key)->HandleInput(nullptr, index, value);
-    }
-};
+class LogicComponents : public fixtures::AuthoredLevelTest, public ::testing::Test {};
 
 // A component under key 0 whose outputs 0 and 1 go to the recorder under key 1, input = output.
 std::string WithRecorder(const std::string& component) {

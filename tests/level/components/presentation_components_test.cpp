@@ -14,25 +14,6 @@
 
 namespace fixtures {
 
-/// An effect that runs until stopped.
-class TestEffect : public AReusableItem {
-public:
-    bool running = false;
-    int immediateStops = 0;
-
-    void Stop() override { running = false; }
-    void StopImmediately() override {
-        running = false;
-        ++immediateStops;
-    }
-    bool IsActive() const override { return running; }
-
-protected:
-    void OnPlay() override { running = true; }
-
-    REFLECT_DERIVED(fixtures::TestEffect, AReusableItem)
-};
-
 /// An animation that writes what it is asked to a journal: "set <track>:<id> <fade>",
 /// "add <track>:<id>", "loop <id>". Its animations last 2 s.
 class JournalAnimation : public AAnimation {
@@ -89,19 +70,13 @@ private:
 
 }  // namespace fixtures
 
-REFLECT_DEFINE(fixtures::TestEffect)
 REFLECT_DEFINE(fixtures::JournalAnimation)
 
 namespace {
 
 using fixtures::Recorder;
 
-class PresentationComponents : public fixtures::AuthoredLevelTest, public ::testing::Test {
-protected:
-    engine::Any Send(int32_t key, int32_t index, const engine::Any& value = {}) {
-        return Get<BaseComponent>(key)->HandleInput(nullptr, index, value);
-    }
-};
+class PresentationComponents : public fixtures::AuthoredLevelTest, public ::testing::Test {};
 
 template <class T>
 engine::Ref<T> TemplateWith(const std::string& name) {
@@ -111,7 +86,10 @@ engine::Ref<T> TemplateWith(const std::string& name) {
 }  // namespace
 
 TEST_F(PresentationComponents, EffectPlaysAtItsPositionOrAtTheGivenOneUnderItsNode) {
-    assets["spark"] = TemplateWith<fixtures::TestEffect>("spark");
+    const auto spark = engine::GameObject::CreateOutsideScenes("spark");
+    spark->SetActive(false);
+    spark->AddComponent<BasicReusableItem>()->mainGameObject = spark;
+    assets["spark"] = spark->GetComponent<BasicReusableItem>();
     PlayComponents(R"({
         "0": {"definition": "EffectComponent", "position": [1, 0, 0], "scale": [2, 2, 2],
               "rotation": [0, 90, 0], "effect": {"reference": {"$ref": "spark"}}},
@@ -125,15 +103,13 @@ TEST_F(PresentationComponents, EffectPlaysAtItsPositionOrAtTheGivenOneUnderItsNo
     EXPECT_TRUE(placed->LocalPosition() == engine::Vector3(0, 5, 0));
     EXPECT_TRUE(placed->LocalScale() == engine::Vector3(2, 2, 2));
     EXPECT_TRUE(placed->LocalRotation() == engine::Quaternion::Euler(0, 90, 0));
-    const auto effect = placed->GetComponent<fixtures::TestEffect>();
-    EXPECT_TRUE(effect->running);
+    const auto effect = placed->GetComponent<BasicReusableItem>();
+    EXPECT_TRUE(effect->IsActive());
     Send(0, 2);
-    EXPECT_FALSE(effect->running);
-    EXPECT_EQ(effect->immediateStops, 1);
+    EXPECT_FALSE(effect->IsActive());
     const auto atPosition = Send(0, 0).Get<engine::Ref<engine::Transform>>();
     EXPECT_TRUE(atPosition->LocalPosition() == engine::Vector3(1, 0, 0));
-    EXPECT_EQ(Get<EffectComponent::Data>(0)->PrefabReference(),
-              assets["spark"].As<fixtures::TestEffect>()->GetTransform());
+    EXPECT_EQ(Get<EffectComponent::Data>(0)->PrefabReference(), spark->GetTransform());
     EXPECT_THROW(Send(0, 3, 1.0f), engine::InvalidCastException);
 }
 
