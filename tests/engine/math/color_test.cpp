@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/errors.h"
+#include "engine/math/color_utility.h"
 #include "engine/math/format.h"
 #include "engine/math/gradient.h"
 #include "math_test_support.h"
@@ -27,6 +28,11 @@ TEST(Color, ConvertsToBytesByRoundingClampedChannels) {
         const auto b = static_cast<uint8_t>(v);
         EXPECT_EQ(Color32(Color(Color32(b, b, b, b))), Color32(b, b, b, b)) << v;
     }
+}
+
+TEST(Color, HexTextIsTheUpperCaseBytesInChannelOrder) {
+    EXPECT_EQ(ColorUtility::ToHtmlStringRGBA(Color(0.5f, 1.2f, 0.0f, 0.2f)), "80FF0033");
+    EXPECT_EQ(ColorUtility::ToHtmlStringRGBA(Color::Clear), "00000000");
 }
 
 TEST(Color, LerpAndArithmetic) {

@@ -1,0 +1,3 @@
+#include "engine/render/light.h"
+
+REFLECT_DEFINE(engine::Light)

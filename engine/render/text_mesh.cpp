@@ -1,0 +1,3 @@
+#include "engine/render/text_mesh.h"
+
+REFLECT_DEFINE(engine::TextMesh)

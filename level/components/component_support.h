@@ -1,0 +1,68 @@
+// What the components of the generic library share: their link table, reading the boxed values
+// that links hand them, and binding their timer steps so that a step of a component that is
+// gone does nothing.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/any.h"
+#include "level/runtime/base_component.h"
+
+class ComponentInput {
+public:
+    /// `input` as a T. None raises NullReferenceException, a value of another type
+    /// InvalidCastException; both messages name the component's type, the input number and
+    /// the component's position.
+    template <class T>
+    static T Read(const BaseComponent& component, int32_t index, const engine::Any& input) {
+        T value{};
+        if (!input.TryGet(value)) Fail(component, index, input);
+        return value;
+    }
+    /// A float input truncated toward zero, as inputs that carry an index hand it.
+    static int32_t ReadIndex(const BaseComponent& component, int32_t index,
+                             const engine::Any& input) {
+        return static_cast<int32_t>(Read<float>(component, index, input));
+    }
+    /// "(<type> input: <index> pos:<position>)": where a fault of a component happened.
+    static std::string Place(const BaseComponent& component, int32_t index);
+    /// "(<type> pos:<position>)".
+    static std::string Place(const BaseComponent& component);
+
+private:
+    [[noreturn]] static void Fail(const BaseComponent& component, int32_t index,
+                                  const engine::Any& input);
+};
+
+/// Fires output `output` of `connections` with `value`, `sender` sending, into `components`;
+/// answers the last target's answer. Either being none is a NullReferenceException.
+engine::Any FireOutput(const std::shared_ptr<LogicConnections>& connections,
+                       ILogicComponent* sender, int32_t output, const engine::Any& value,
+                       const std::shared_ptr<ComponentDictionary>& components);
+
+/// A component with outputs. Its link table is stored through the derived class's block
+/// (SERIALIZED(_connections)); the components it fires into are those it started with.
+class LinkedComponent : public BaseComponent {
+public:
+    std::shared_ptr<LogicConnections> Connections() const override { return _connections; }
+    void SetConnections(std::shared_ptr<LogicConnections> connections) override {
+        _connections = std::move(connections);
+    }
+
+protected:
+    /// Fires output `output` with `value`; answers the last target's answer.
+    engine::Any Fire(int32_t output, const engine::Any& value = {}) {
+        return FireOutput(_connections, this, output, value, _components);
+    }
+
+    std::shared_ptr<LogicConnections> _connections = std::make_shared<LogicConnections>();
+    std::shared_ptr<ComponentDictionary> _components;
+};
+
+/// A delegate of type D calling `method` of `component`, which holds the component weakly: a
+/// call after the component is gone does nothing.
+template <class D, class T, class M>
+D BindComponent(T* component, M method) {
+    return D::BindWeak(std::static_pointer_cast<T>(component->shared_from_this()), method);
+}
