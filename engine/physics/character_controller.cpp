@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/detail/deliver.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collision.h"
-#include "engine/physics/common/deliver.h"
 #include "engine/physics/detail/world.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"

@@ -113,6 +113,30 @@ Ray Camera::ScreenPointToRay(const Vector3& position) const {
     return ViewportPointToRay(ScreenToViewportPoint(position));
 }
 
+bool Camera::InView(const Bounds& worldBounds) const {
+    const Transform* t = Owner() ? Owner()->TransformRaw() : nullptr;
+    const Quaternion toLocal = t ? Quaternion::Inverse(t->Rotation()) : Quaternion::Identity;
+    const Vector3 eye = t ? t->Position() : Vector3::Zero;
+    const Vector2 half = ViewHalfExtents();
+    const Vector3 min = worldBounds.Min(), max = worldBounds.Max();
+    // Per plane (near, far, right, left, top, bottom): the corners beyond it.
+    int beyond[6] = {};
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector3 world{corner & 1 ? max.x : min.x, corner & 2 ? max.y : min.y,
+                            corner & 4 ? max.z : min.z};
+        const Vector3 local = toLocal * (world - eye);
+        const float sx = _orthographic ? half.x : half.x * local.z;
+        const float sy = _orthographic ? half.y : half.y * local.z;
+        beyond[0] += local.z < _near;
+        beyond[1] += local.z > _far;
+        beyond[2] += local.x > sx;
+        beyond[3] += local.x < -sx;
+        beyond[4] += local.y > sy;
+        beyond[5] += local.y < -sy;
+    }
+    return std::none_of(std::begin(beyond), std::end(beyond), [](int n) { return n == 8; });
+}
+
 Ref<Camera> Camera::Main() {
     Camera* main = nullptr;
     TickListOf<Camera>().ForEach([&main](Camera& camera) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/math/bounds.h"
 #include "engine/math/geometry.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/rect.h"
@@ -64,6 +65,10 @@ public:
     /// The ray from the near plane through screen point (x, y) (z ignored).
     Ray ScreenPointToRay(const Vector3& position) const;
     Ray ViewportPointToRay(const Vector3& position) const;
+    /// Whether some part of the world box may lie in the view volume between the clip planes:
+    /// false only when all its corners lie beyond one plane of the volume, so a box near an
+    /// edge of the volume may answer true without touching it.
+    bool InView(const Bounds& worldBounds) const;
 
     /// The first enabled camera tagged "MainCamera", in the order cameras were enabled; none
     /// when there is no such camera.

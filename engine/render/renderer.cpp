@@ -2,10 +2,71 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
+
+#include "engine/core/detail/deliver.h"
+#include "engine/core/game_object.h"
+#include "engine/core/tick_list.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
 
 REFLECT_DEFINE(engine::Renderer)
 
 namespace engine {
+
+/// The visibility pass after LateUpdate.
+struct RendererVisibility {
+    static void Run() {
+        static std::vector<const Camera*> cameras;
+        cameras.clear();
+        TickListOf<Camera>().ForEach([](const Camera& camera) { cameras.push_back(&camera); });
+        TickListOf<Renderer>().ForEach([](Renderer& renderer) {
+            const GameObject* go = renderer.Owner();
+            const int32_t layerBit = go ? 1 << (go->Layer() & 31) : 0;
+            const engine::Bounds bounds = renderer.Bounds();
+            bool visible = false;
+            for (const Camera* camera : cameras) {
+                if ((camera->CullingMask() & layerBit) != 0 && camera->InView(bounds)) {
+                    visible = true;
+                    break;
+                }
+            }
+            renderer.SetVisible(visible);
+        });
+    }
+};
+
+// Late in the phase, after the systems that move things there.
+constexpr int kVisibilityOrder = 1000;
+
+void Renderer::EngineEnable() {
+    TickListOf<Renderer>().Add(this, LoopPhase::PostLateUpdate, &RendererVisibility::Run,
+                               kVisibilityOrder);
+    Component::EngineEnable();
+}
+
+void Renderer::EngineDisable() {
+    TickListOf<Renderer>().Remove(this);
+    SetVisible(false);
+    Component::EngineDisable();
+}
+
+void Renderer::SetVisible(bool visible) {
+    if (visible == _visible) return;
+    _visible = visible;
+    detail::Deliver(Owner(), [visible](Behaviour& b) {
+        if (visible) {
+            b.OnBecameVisible();
+        } else {
+            b.OnBecameInvisible();
+        }
+    });
+}
+
+engine::Bounds Renderer::Bounds() const {
+    const Transform* t = Owner() ? Owner()->TransformRaw() : nullptr;
+    return engine::Bounds(t ? t->Position() : Vector3::Zero, Vector3::Zero);
+}
 
 void Renderer::SetSharedMaterials(std::vector<Ref<engine::Material>> materials) {
     _materials = Array<Ref<engine::Material>>(materials.begin(), materials.end());

@@ -1,10 +1,15 @@
 // Renderer: the base of the components that show something: an enabled flag, the materials
-// drawn with, and an optional property block laid over them. Nothing is drawn.
+// drawn with, and an optional property block laid over them. Nothing is drawn, but each frame
+// after LateUpdate a visibility pass tests every live renderer's bounds against the enabled
+// cameras that draw its layer; when the answer changes, the behaviours on the renderer's object
+// hear OnBecameVisible or OnBecameInvisible. A renderer that stops being live while visible
+// turns invisible at once (its object's live behaviours hear it).
 #pragma once
 #include <vector>
 
 #include "engine/core/array.h"
 #include "engine/core/component.h"
+#include "engine/math/bounds.h"
 #include "engine/reflect/reflect.h"
 #include "engine/render/material.h"
 #include "engine/render/material_property_block.h"
@@ -40,12 +45,27 @@ public:
     void GetPropertyBlock(MaterialPropertyBlock& block) const { block = _propertyBlock; }
     bool HasPropertyBlock() const { return !_propertyBlock.IsEmpty(); }
 
+    /// Seen by some camera at the last visibility pass.
+    bool IsVisible() const { return _visible; }
+    /// The box the renderer covers in world space; a point at its position unless a renderer
+    /// kind knows better.
+    virtual engine::Bounds Bounds() const;
+
+protected:
+    void EngineEnable() override;
+    void EngineDisable() override;
+
 private:
+    friend struct RendererVisibility;
+    /// Stores `visible` and tells the object's behaviours when it changed.
+    void SetVisible(bool visible);
+
     Ref<engine::Material> OwnCopy(int32_t slot);
 
     Array<Ref<engine::Material>> _materials;
     std::vector<Ref<engine::Material>> _instances;  // copies this renderer made
     MaterialPropertyBlock _propertyBlock;
+    bool _visible = false;
 
     REFLECT_DERIVED(Renderer, Component, SERIALIZED(_materials))
 };

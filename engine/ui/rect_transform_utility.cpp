@@ -1,9 +1,21 @@
 #include "engine/ui/rect_transform_utility.h"
 
+#include "engine/core/screen.h"
 #include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
+
+Vector2 RectTransformUtility::ScreenPointToCanvasLocal(const Transform& target,
+                                                       const RectTransform& canvasRect,
+                                                       const Vector2& screenPoint) {
+    const Rect r = canvasRect.GetRect();
+    const Vector2 q{r.x + screenPoint.x / static_cast<float>(Screen::Width()) * r.width,
+                    r.y + screenPoint.y / static_cast<float>(Screen::Height()) * r.height};
+    if (&target == &canvasRect) return q;
+    const Vector3 local = target.InverseTransformPoint(canvasRect.TransformPoint({q.x, q.y, 0.0f}));
+    return {local.x, local.y};
+}
 
 Ray RectTransformUtility::ScreenPointToRay(const Ref<Camera>& camera, const Vector2& screenPoint) {
     if (camera) return camera->ScreenPointToRay({screenPoint.x, screenPoint.y, 0.0f});

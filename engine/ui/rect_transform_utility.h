@@ -9,6 +9,7 @@ namespace engine {
 
 class Camera;
 class RectTransform;
+class Transform;
 
 class RectTransformUtility {
 public:
@@ -26,6 +27,12 @@ public:
     static Vector2 WorldToScreenPoint(const Ref<Camera>& camera, const Vector3& worldPoint);
     /// The ray of a screen point: the camera's, or from z -100 along +z without one.
     static Ray ScreenPointToRay(const Ref<Camera>& camera, const Vector2& screenPoint);
+    /// A screen point in the local space of `target`, read off the canvas rectangle without a
+    /// camera: the point's share of the screen's width and height, laid over `canvasRect`'s
+    /// rectangle, then from the canvas's plane into `target` (x, y).
+    static Vector2 ScreenPointToCanvasLocal(const Transform& target,
+                                            const RectTransform& canvasRect,
+                                            const Vector2& screenPoint);
 };
 
 }  // namespace engine

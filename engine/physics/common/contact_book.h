@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/physics/common/deliver.h"
+#include "engine/core/detail/deliver.h"
 #include "engine/physics/common/pair_rules.h"
 
 namespace engine::detail {

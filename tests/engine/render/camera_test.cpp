@@ -71,6 +71,37 @@ TEST(Camera, MainIsTheFirstEnabledCameraTaggedMainCamera) {
     EXPECT_TRUE(all[1] == ca);
 }
 
+TEST(Camera, InViewRejectsOnlyBoxesWhollyBeyondOnePlane) {
+    engine::TestWorld world;
+    engine::Screen::SetResolution(1000, 1000);
+    auto go = GameObject::Create("cam");
+    go->GetTransform()->SetPosition({0, 0, -10});
+    auto camera = go->AddComponent<Camera>();
+    camera->SetFieldOfView(90);  // at depth d the view spans -d..d on both axes
+    const struct {
+        const char* name;
+        bool ortho;
+        engine::Bounds box;
+        bool inView;
+    } cases[] = {
+        {"in front", false, {{0, 0, 0}, {1, 1, 1}}, true},
+        {"behind", false, {{0, 0, -20}, {1, 1, 1}}, false},
+        {"nearer than the near plane", false, {{0, 0, -9.9f}, {0.1f, 0.1f, 0.1f}}, false},
+        {"beyond the far plane", false, {{0, 0, 1000}, {1, 1, 1}}, false},
+        {"beside the view", false, {{12, 0, 0}, {1, 1, 1}}, false},
+        {"straddling the edge", false, {{10, 0, 0}, {1, 1, 1}}, true},
+        {"a point", false, {{3, -3, 0}, {0, 0, 0}}, true},
+        {"wider than the view", false, {{0, 0, 0}, {100, 1, 1}}, true},
+        {"ortho beside", true, {{12, 0, 0}, {1, 1, 1}}, false},
+        {"ortho inside", true, {{4, 4, 0}, {1, 1, 1}}, true},
+    };
+    for (const auto& c : cases) {
+        camera->SetOrthographic(c.ortho);
+        EXPECT_EQ(camera->InView(c.box), c.inView) << c.name;
+    }
+    engine::Screen::Reset();
+}
+
 TEST(Sprite, KeepsItsRectPivotAndDensity) {
     engine::TestWorld world;
     auto sprite = engine::Sprite::Create({0, 0, 200, 100}, {0.25f, 1.0f}, 50);

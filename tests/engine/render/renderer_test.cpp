@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/core/test_world.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
@@ -11,6 +17,14 @@ using engine::Material;
 using engine::Object;
 
 namespace {
+
+/// Logs the visibility changes its object hears.
+class VisibilityLog : public engine::Behaviour {
+public:
+    std::vector<std::string> log;
+    void OnBecameVisible() override { log.push_back("visible"); }
+    void OnBecameInvisible() override { log.push_back("invisible"); }
+};
 
 class RendererTest : public ::testing::Test {
 protected:
@@ -87,4 +101,34 @@ TEST_F(RendererTest, EnabledFlagAndSharedMesh) {
     EXPECT_TRUE(filter->SharedMesh() == mesh);
     Object::DestroyImmediate(mesh);
     EXPECT_FALSE(filter->SharedMesh()) << "a destroyed mesh reads as none";
+}
+
+TEST_F(RendererTest, TheVisibilityPassTellsTheObjectWhenCamerasStartOrStopSeeingItsBounds) {
+    auto camera =
+        engine::GameObject::Create("cam")->AddComponent<engine::Camera>();  // looks along +z
+    auto mesh = Object::Create<engine::Mesh>();
+    mesh->SetBounds({{0, 0, 0}, {2, 2, 2}});
+    go->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+    auto log = go->AddComponent<VisibilityLog>();
+    go->GetTransform()->SetPosition({0, 0, 5});
+    EXPECT_FALSE(renderer->IsVisible()) << "nothing is seen before the first pass";
+    world.Step();
+    EXPECT_TRUE(renderer->IsVisible());
+    go->GetTransform()->SetPosition({0, 0, -5});
+    world.Step();
+    go->GetTransform()->SetPosition({0, 0, 5});
+    go->SetLayer(3);
+    camera->SetCullingMask(~(1 << 3));
+    world.Step();
+    EXPECT_FALSE(renderer->IsVisible()) << "a camera that does not draw the layer sees nothing";
+    camera->SetCullingMask(-1);
+    world.Step();
+    go->GetTransform()->SetPosition({0, 0, -0.5f});
+    world.Step();
+    EXPECT_TRUE(renderer->IsVisible())
+        << "the box reaches past the near plane though its centre does not";
+    renderer->SetEnabled(false);
+    EXPECT_FALSE(renderer->IsVisible()) << "a renderer switched off is seen by no one at once";
+    const std::vector<std::string> expected{"visible", "invisible", "visible", "invisible"};
+    EXPECT_EQ(log->log, expected);
 }

@@ -113,6 +113,29 @@ TEST(RectTransformUtility, ScreenPointsMapIntoOverlayAndCameraCanvases) {
     }
 }
 
+TEST(RectTransformUtility, ScreenPointsReadOffTheCanvasRectangleWithoutACamera) {
+    ui_test::UIWorld world;
+    auto canvas = world.OverlayCanvas();
+    canvas->SetScaleFactor(2);  // the canvas rectangle is 540 x 960 units about its centre
+    world.Step();
+    auto canvasRect = canvas->GetGameObject()->GetComponent<engine::RectTransform>();
+    auto box = ui_test::UIWorld::Box("box", canvasRect, 100, 200, 50, 50);
+    const struct {
+        Vector2 screen, inCanvas, inBox;
+    } cases[] = {
+        {{540, 960}, {0, 0}, {170, 280}},
+        {{0, 0}, {-270, -480}, {-100, -200}},
+        {{1080, 480}, {270, -240}, {440, 40}},
+    };
+    for (const auto& c : cases) {
+        ExpectNear(
+            RectTransformUtility::ScreenPointToCanvasLocal(*canvasRect, *canvasRect, c.screen),
+            c.inCanvas);
+        ExpectNear(RectTransformUtility::ScreenPointToCanvasLocal(*box, *canvasRect, c.screen),
+                   c.inBox);
+    }
+}
+
 TEST(CanvasGroup, EffectiveValuesCombineParentsUntilAGroupIgnoresThem) {
     ui_test::UIWorld world;
     auto root = engine::CreateUIObject("root");

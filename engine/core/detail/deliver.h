@@ -1,5 +1,5 @@
-// Shared by the 3D and 2D physics modules (header only, no physics library): handing an engine notification to the behaviours of an
-// object, as the engine does for contacts, controller hits and joint breaks.
+// Handing an engine notification to the behaviours of an object, as the engine does for
+// contacts, controller hits, joint breaks and visibility changes.
 #pragma once
 #include <vector>
 

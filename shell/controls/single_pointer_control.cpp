@@ -1,0 +1,3 @@
+#include "shell/controls/single_pointer_control.h"
+
+REFLECT_DEFINE(SinglePointerControl)
