@@ -1,10 +1,7 @@
 #include "engine/sdk/simulated_remote_config.h"
 
-#include <cctype>
-#include <charconv>
-#include <cmath>
-
 #include "engine/base/errors.h"
+#include "engine/core/text_parse.h"
 #include "engine/sdk/call_log.h"
 #include "engine/sdk/detail/text.h"
 
@@ -14,39 +11,6 @@ namespace {
 
 void Call(std::string name, std::vector<std::string> arguments, std::string result) {
     CallLog::RecordCall("remoteConfig", std::move(name), std::move(arguments), std::move(result));
-}
-
-std::string_view Trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-// The whole of `text` (blanks around it aside) as a number of type N.
-template <class N>
-bool TryParse(std::string_view text, N& value) {
-    text = Trimmed(text);
-    if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
-}
-
-bool TryParseBool(std::string_view text, bool& value) {
-    text = Trimmed(text);
-    auto is = [&](std::string_view word) {
-        if (text.size() != word.size()) return false;
-        for (size_t i = 0; i < word.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
-        return true;
-    };
-    if (is("true"))
-        value = true;
-    else if (is("false"))
-        value = false;
-    else
-        return false;
-    return true;
 }
 
 }  // namespace
@@ -84,7 +48,7 @@ std::string SimulatedRemoteConfig::GetString(const std::string& key, const std::
 int32_t SimulatedRemoteConfig::GetInt(const std::string& key, int32_t fallback) {
     const std::string* text = Find(key);
     int32_t value = 0;
-    if (!text || !TryParse(*text, value)) value = fallback;
+    if (!text || !TryParseInt32(*text, value)) value = fallback;
     Call("GetInt", {key, std::to_string(fallback)}, std::to_string(value));
     return value;
 }
@@ -92,7 +56,7 @@ int32_t SimulatedRemoteConfig::GetInt(const std::string& key, int32_t fallback) 
 float SimulatedRemoteConfig::GetFloat(const std::string& key, float fallback) {
     const std::string* text = Find(key);
     float value = 0;
-    if (!text || !TryParse(*text, value) || !std::isfinite(value)) value = fallback;
+    if (!text || !TryParseFloat(*text, value)) value = fallback;
     Call("GetFloat", {key, detail::Number(fallback)}, detail::Number(value));
     return value;
 }
