@@ -18,8 +18,16 @@
 #     name, kind (library, test or program), the folder it owns ("-" for a program), the project
 #     libraries it names, every project library it links directly or through them, and a
 #     program's own sources; fields split by tabs, lists by spaces, paths from the root.
+#
+# Libraries and tests are unity builds when PROJECT_UNITY_BUILD is on (cmake/ProjectOptions.cmake).
 
 set(PROJECT_ROOT_DIR "${CMAKE_SOURCE_DIR}")
+
+function(project_unity_build target)
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ${PROJECT_UNITY_BUILD}
+    UNITY_BUILD_BATCH_SIZE ${PROJECT_UNITY_BATCH_SIZE})
+endfunction()
 
 function(project_link target scope)
   # A library that another of the list already brings is left out: an archive linked whole
@@ -93,6 +101,7 @@ function(project_library)
     target_include_directories(${ARG_NAME} PUBLIC "${PROJECT_ROOT_DIR}")
     project_link(${ARG_NAME} PUBLIC ${ARG_DEPS})
     target_link_libraries(${ARG_NAME} PRIVATE project_warnings)
+    project_unity_build(${ARG_NAME})
   else()
     add_library(${ARG_NAME} INTERFACE)
     target_include_directories(${ARG_NAME} INTERFACE "${PROJECT_ROOT_DIR}")
@@ -111,6 +120,7 @@ function(project_test)
   target_include_directories(${ARG_NAME} PRIVATE "${PROJECT_ROOT_DIR}")
   set_target_properties(${ARG_NAME} PROPERTIES PROJECT_KIND test
                                                PROJECT_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}")
+  project_unity_build(${ARG_NAME})
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${PROJECT_ROOT_DIR}")
 endfunction()
