@@ -28,4 +28,9 @@ if(PROJECT_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # clang 14 cannot emit the function-type check into coroutines ("Cannot represent a
+    # difference across sections"); GCC has no such check either.
+    add_compile_options(-fno-sanitize=function)
+  endif()
 endif()
