@@ -1,6 +1,9 @@
 # Compiler settings shared by every target of the project.
 
 option(PROJECT_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# With clang: the libraries that the fuzz harnesses reach carry libFuzzer's coverage hooks, and
+# fuzz/ makes the fuzz_<name> programs.
+option(PROJECT_FUZZ "Build the libFuzzer programs over instrumented libraries (clang)" OFF)
 # The sources of each library and test are compiled a batch at a time, one unit per batch: the
 # headers they share are read once per batch. File-local names must then differ between the
 # files of one target.
@@ -33,4 +36,8 @@ if(PROJECT_SANITIZE)
     # difference across sections"); GCC has no such check either.
     add_compile_options(-fno-sanitize=function)
   endif()
+endif()
+
+if(PROJECT_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "PROJECT_FUZZ needs clang (libFuzzer)")
 endif()
