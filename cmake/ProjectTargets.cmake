@@ -7,6 +7,7 @@
 #
 #   project_test(NAME <name> [DEPS <targets...>])
 #     A GoogleTest executable of every .cpp below the current folder, registered with ctest.
+#     Every test shares one precompiled header of gtest and gmock.
 #
 #   project_link(<target> <PUBLIC|PRIVATE> <targets...>)
 #     Links the targets; the project's own libraries are linked whole, so that the units that
@@ -18,8 +19,24 @@
 #     name, kind (library, test or program), the folder it owns ("-" for a program), the project
 #     libraries it names, every project library it links directly or through them, and a
 #     program's own sources; fields split by tabs, lists by spaces, paths from the root.
+#
+# Libraries and tests are unity builds when PROJECT_UNITY_BUILD is on (cmake/ProjectOptions.cmake).
 
 set(PROJECT_ROOT_DIR "${CMAKE_SOURCE_DIR}")
+
+function(project_unity_build target)
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ${PROJECT_UNITY_BUILD}
+    UNITY_BUILD_BATCH_SIZE ${PROJECT_UNITY_BATCH_SIZE})
+endfunction()
+
+# The precompiled header of gtest and gmock, made once and reused by every test target. It is
+# compiled with the same options as the tests; definitions that a test adds do not touch it.
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/project_test_pch.cpp"
+     CONTENT "// The unit that makes the tests' precompiled header.\n")
+add_library(project_test_pch OBJECT "${CMAKE_BINARY_DIR}/project_test_pch.cpp")
+target_link_libraries(project_test_pch PRIVATE GTest::gmock GTest::gtest project_warnings)
+target_precompile_headers(project_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 
 function(project_link target scope)
   # A library that another of the list already brings is left out: an archive linked whole
@@ -93,6 +110,7 @@ function(project_library)
     target_include_directories(${ARG_NAME} PUBLIC "${PROJECT_ROOT_DIR}")
     project_link(${ARG_NAME} PUBLIC ${ARG_DEPS})
     target_link_libraries(${ARG_NAME} PRIVATE project_warnings)
+    project_unity_build(${ARG_NAME})
   else()
     add_library(${ARG_NAME} INTERFACE)
     target_include_directories(${ARG_NAME} INTERFACE "${PROJECT_ROOT_DIR}")
@@ -109,8 +127,10 @@ function(project_test)
   project_link(${ARG_NAME} PRIVATE ${ARG_DEPS})
   target_link_libraries(${ARG_NAME} PRIVATE GTest::gmock GTest::gtest_main project_warnings)
   target_include_directories(${ARG_NAME} PRIVATE "${PROJECT_ROOT_DIR}")
+  target_precompile_headers(${ARG_NAME} REUSE_FROM project_test_pch)
   set_target_properties(${ARG_NAME} PROPERTIES PROJECT_KIND test
                                                PROJECT_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}")
+  project_unity_build(${ARG_NAME})
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${PROJECT_ROOT_DIR}")
 endfunction()

@@ -7,7 +7,7 @@ REFLECT_DEFINE(ShaderTest)
 
 namespace {
 
-constexpr int32_t kTexelsPerGroupSide = 8;
+constexpr int32_t kPatternGroupSide = 8;
 
 // "CSMain" of "TexturePattern": red and green rise across the texture, blue marks a checker of
 // 8-texel squares.
@@ -17,15 +17,15 @@ void TexturePattern(const engine::ComputeContext& c) {
     c.ForEachThread([&](engine::Vector3Int id) {
         if (id.x >= result.Width() || id.y >= result.Height()) return;
         const float checker =
-            ((id.x / kTexelsPerGroupSide + id.y / kTexelsPerGroupSide) % 2 == 0) ? 1.0f : 0.0f;
+            ((id.x / kPatternGroupSide + id.y / kPatternGroupSide) % 2 == 0) ? 1.0f : 0.0f;
         result.At(id.x, id.y) = engine::Color(
             static_cast<float>(id.x) / static_cast<float>(result.Width()),
             static_cast<float>(id.y) / static_cast<float>(result.Height()), checker, 1.0f);
     });
 }
 
-[[maybe_unused]] const bool kRegistered = engine::ComputeProgram::Register(
-    "TexturePattern", {{"CSMain", {kTexelsPerGroupSide, kTexelsPerGroupSide, 1}, TexturePattern}});
+[[maybe_unused]] const bool kPatternRegistered = engine::ComputeProgram::Register(
+    "TexturePattern", {{"CSMain", {kPatternGroupSide, kPatternGroupSide, 1}, TexturePattern}});
 
 }  // namespace
 
@@ -43,6 +43,6 @@ void ShaderTest::Start() {
 }
 
 void ShaderTest::Update() {
-    shader->Dispatch(_mainFunction, _renderTexture->Width() / kTexelsPerGroupSide,
-                     _renderTexture->Height() / kTexelsPerGroupSide, 1);
+    shader->Dispatch(_mainFunction, _renderTexture->Width() / kPatternGroupSide,
+                     _renderTexture->Height() / kPatternGroupSide, 1);
 }

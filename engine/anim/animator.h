@@ -129,6 +129,7 @@ public:
     /// Advances the animator by `deltaTime` seconds now (times Speed), applying requested
     /// changes; nothing unless initialized.
     void Update(float deltaTime);
+    using Behaviour::Update;
 
     // Parameters, by name or by name hash. A missing parameter or one of another type logs a
     // warning and changes nothing; getters then answer 0 / false. Bools and triggers accept

@@ -13,20 +13,20 @@ namespace engine {
 namespace {
 
 using AnimModel = detail::AnimatorModel;
-using Type = AnimatorControllerParameterType;
+using ParamType = AnimatorControllerParameterType;
 using Mode = AnimatorConditionMode;
 
-bool ConditionFits(Mode mode, Type type) {
+bool ConditionFits(Mode mode, ParamType type) {
     switch (mode) {
         case Mode::If:
         case Mode::IfNot:
-            return type == Type::Bool || type == Type::Trigger;
+            return type == ParamType::Bool || type == ParamType::Trigger;
         case Mode::Greater:
         case Mode::Less:
-            return type == Type::Float || type == Type::Int;
+            return type == ParamType::Float || type == ParamType::Int;
         case Mode::Equals:
         case Mode::NotEqual:
-            return type == Type::Int;
+            return type == ParamType::Int;
     }
     return false;
 }
@@ -112,7 +112,7 @@ AnimModel::Layer CompileLayer(const AnimModel& model, const AnimatorControllerLa
             state.speedParameter = model.FindParameter(Animator::StringToHash(s.speedParameter));
             if (state.speedParameter < 0 ||
                 model.parameters[static_cast<size_t>(state.speedParameter)].parameter.type !=
-                    Type::Float)
+                    ParamType::Float)
                 throw ArgumentException(at + ": there is no float parameter \"" + s.speedParameter +
                                         "\".");
         }
@@ -248,19 +248,19 @@ AnimatorControllerParameter ReadParameter(const JsonReader& r) {
     r.ExpectObject();
     AnimatorControllerParameter p;
     p.name = r.String("name");
-    p.type = r.Field("type").AsEnum<Type>({{"Float", Type::Float},
-                                           {"Int", Type::Int},
-                                           {"Bool", Type::Bool},
-                                           {"Trigger", Type::Trigger}});
+    p.type = r.Field("type").AsEnum<ParamType>({{"Float", ParamType::Float},
+                                           {"Int", ParamType::Int},
+                                           {"Bool", ParamType::Bool},
+                                           {"Trigger", ParamType::Trigger}});
     switch (p.type) {
-        case Type::Float:
+        case ParamType::Float:
             p.defaultFloat = r.Float("default", 0.0f);
             break;
-        case Type::Int:
+        case ParamType::Int:
             p.defaultInt = r.Int("default", 0);
             break;
-        case Type::Bool:
-        case Type::Trigger:
+        case ParamType::Bool:
+        case ParamType::Trigger:
             p.defaultBool = r.Bool("default", false);
             break;
     }

@@ -46,7 +46,7 @@ void Process() {
     q.running = false;
 }
 
-void Forget() {
+void ForgetSteps() {
     Q().steps.clear();
     Q().running = false;
 }
@@ -60,7 +60,7 @@ void Schedule(std::function<bool()> step) {
     if (!q.systemAdded) {
         q.systemAdded = true;
         PlayerLoop::AddSystem(LoopPhase::EndOfFrame, Process);
-        PlayerLoop::AddResetHook(Forget);
+        PlayerLoop::AddResetHook(ForgetSteps);
     }
     q.steps.push_back(std::move(step));
 }

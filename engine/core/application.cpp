@@ -12,10 +12,10 @@ struct Settings {
 };
 
 // Back to the start values when the engine is reset.
-Settings& S() {
+Settings& AppSettings() {
     static Settings* settings = [] {
         auto* made = new Settings();
-        PlayerLoop::AddResetHook([] { S() = Settings(); });
+        PlayerLoop::AddResetHook([] { AppSettings() = Settings(); });
         return made;
     }();
     return *settings;
@@ -23,14 +23,14 @@ Settings& S() {
 
 }  // namespace
 
-int32_t Application::TargetFrameRate() { return S().targetFrameRate; }
+int32_t Application::TargetFrameRate() { return AppSettings().targetFrameRate; }
 void Application::SetTargetFrameRate(int32_t framesPerSecond) {
-    S().targetFrameRate = framesPerSecond;
+    AppSettings().targetFrameRate = framesPerSecond;
 }
-bool Application::IsEditor() { return S().isEditor; }
-void Application::SetIsEditor(bool inEditor) { S().isEditor = inEditor; }
+bool Application::IsEditor() { return AppSettings().isEditor; }
+void Application::SetIsEditor(bool inEditor) { AppSettings().isEditor = inEditor; }
 
-GarbageCollector::Mode GarbageCollector::GCMode() { return S().gcMode; }
-void GarbageCollector::SetGCMode(Mode mode) { S().gcMode = mode; }
+GarbageCollector::Mode GarbageCollector::GCMode() { return AppSettings().gcMode; }
+void GarbageCollector::SetGCMode(Mode mode) { AppSettings().gcMode = mode; }
 
 }  // namespace engine

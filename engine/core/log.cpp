@@ -14,7 +14,7 @@ struct LogState {
     bool console = true;
 };
 
-LogState& State() {
+LogState& Logs() {
     static LogState state;
     return state;
 }
@@ -37,10 +37,10 @@ void Debug::Write(LogType type, const std::string& message) {
     std::vector<Sink> sinks;
     bool console;
     {
-        std::lock_guard lock(State().mutex);
-        sinks.reserve(State().sinks.size());
-        for (auto& [id, sink] : State().sinks) sinks.push_back(sink);
-        console = State().console;
+        std::lock_guard lock(Logs().mutex);
+        sinks.reserve(Logs().sinks.size());
+        for (auto& [id, sink] : Logs().sinks) sinks.push_back(sink);
+        console = Logs().console;
     }
     if (console) {
         std::fprintf(stderr, "[%s] %s\n", ToString(type), message.c_str());
@@ -54,30 +54,30 @@ void Debug::LogError(const std::string& message) { Write(LogType::Error, message
 void Debug::LogException(const std::exception& error) { Write(LogType::Exception, error.what()); }
 
 int Debug::AddSink(Sink sink) {
-    std::lock_guard lock(State().mutex);
-    const int id = State().nextId++;
-    State().sinks.emplace_back(id, std::move(sink));
+    std::lock_guard lock(Logs().mutex);
+    const int id = Logs().nextId++;
+    Logs().sinks.emplace_back(id, std::move(sink));
     return id;
 }
 
 void Debug::RemoveSink(int id) {
-    std::lock_guard lock(State().mutex);
-    auto& sinks = State().sinks;
+    std::lock_guard lock(Logs().mutex);
+    auto& sinks = Logs().sinks;
     sinks.erase(std::remove_if(sinks.begin(), sinks.end(),
                                [id](const auto& entry) { return entry.first == id; }),
                 sinks.end());
 }
 
 void Debug::SetConsoleEnabled(bool enabled) {
-    std::lock_guard lock(State().mutex);
-    State().console = enabled;
+    std::lock_guard lock(Logs().mutex);
+    Logs().console = enabled;
 }
 
 LogCapture::LogCapture() {
     {
-        std::lock_guard lock(State().mutex);
-        _consoleWas = State().console;
-        State().console = false;
+        std::lock_guard lock(Logs().mutex);
+        _consoleWas = Logs().console;
+        Logs().console = false;
     }
     _sinkId = Debug::AddSink([this](const LogEntry& entry) {
         std::lock_guard lock(_mutex);

@@ -17,7 +17,7 @@ struct ScreenState {
     int32_t refreshRate = 60;
 };
 
-ScreenState& S() {
+ScreenState& Display() {
     static ScreenState state;
     return state;
 }
@@ -28,27 +28,27 @@ bool IsLandscape(ScreenOrientation o) {
 
 }  // namespace
 
-int32_t Screen::Width() { return S().width; }
-int32_t Screen::Height() { return S().height; }
-float Screen::Dpi() { return S().dpi; }
-ScreenOrientation Screen::Orientation() { return S().orientation; }
-Rect Screen::SafeArea() { return S().safeArea; }
-int32_t Screen::RefreshRate() { return S().refreshRate; }
+int32_t Screen::Width() { return Display().width; }
+int32_t Screen::Height() { return Display().height; }
+float Screen::Dpi() { return Display().dpi; }
+ScreenOrientation Screen::Orientation() { return Display().orientation; }
+Rect Screen::SafeArea() { return Display().safeArea; }
+int32_t Screen::RefreshRate() { return Display().refreshRate; }
 
 void Screen::SetResolution(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) throw ArgumentException("Screen width and height must be greater than 0.");
-    S().width = width;
-    S().height = height;
-    S().safeArea = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
+    Display().width = width;
+    Display().height = height;
+    Display().safeArea = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
 }
 
 void Screen::SetDpi(float dpi) {
     if (!(dpi >= 0.0f)) throw ArgumentException("Screen dpi must not be negative.");
-    S().dpi = dpi;
+    Display().dpi = dpi;
 }
 
 void Screen::SetOrientation(ScreenOrientation orientation) {
-    auto& s = S();
+    auto& s = Display();
     if (orientation != ScreenOrientation::AutoRotation && s.orientation != ScreenOrientation::AutoRotation &&
         IsLandscape(orientation) != IsLandscape(s.orientation)) {
         SetResolution(s.height, s.width);
@@ -57,19 +57,19 @@ void Screen::SetOrientation(ScreenOrientation orientation) {
 }
 
 void Screen::SetSafeArea(const Rect& area) {
-    const float w = static_cast<float>(S().width), h = static_cast<float>(S().height);
+    const float w = static_cast<float>(Display().width), h = static_cast<float>(Display().height);
     const float xMin = std::clamp(std::min(area.XMin(), area.XMax()), 0.0f, w);
     const float xMax = std::clamp(std::max(area.XMin(), area.XMax()), 0.0f, w);
     const float yMin = std::clamp(std::min(area.YMin(), area.YMax()), 0.0f, h);
     const float yMax = std::clamp(std::max(area.YMin(), area.YMax()), 0.0f, h);
-    S().safeArea = Rect::MinMaxRect(xMin, yMin, xMax, yMax);
+    Display().safeArea = Rect::MinMaxRect(xMin, yMin, xMax, yMax);
 }
 
 void Screen::SetRefreshRate(int32_t hertz) {
     if (hertz < 0) throw ArgumentException("The refresh rate must not be negative.");
-    S().refreshRate = hertz;
+    Display().refreshRate = hertz;
 }
 
-void Screen::Reset() { S() = ScreenState{}; }
+void Screen::Reset() { Display() = ScreenState{}; }
 
 }  // namespace engine

@@ -5,47 +5,47 @@
 namespace engine {
 
 namespace {
-Time::State& S() {
+Time::State& Clock() {
     static Time::State state;
     return state;
 }
 }  // namespace
 
-Time::State& Time::Mutable() { return S(); }
+Time::State& Time::Mutable() { return Clock(); }
 
-float Time::DeltaTime() { return S().inFixedTimeStep ? S().fixedDeltaTime * (S().timeScale > 0 ? 1.0f : 0.0f) : S().deltaTime; }
-float Time::UnscaledDeltaTime() { return S().unscaledDeltaTime; }
-float Time::TimeSeconds() { return static_cast<float>(S().inFixedTimeStep ? S().fixedTime : S().time); }
-double Time::TimeSecondsAsDouble() { return S().inFixedTimeStep ? S().fixedTime : S().time; }
-float Time::UnscaledTime() { return static_cast<float>(S().unscaledTime); }
-double Time::UnscaledTimeAsDouble() { return S().unscaledTime; }
-float Time::FixedTime() { return static_cast<float>(S().fixedTime); }
-float Time::FixedDeltaTime() { return S().fixedDeltaTime; }
-float Time::FixedUnscaledDeltaTime() { return S().timeScale > 0 ? S().fixedDeltaTime / S().timeScale : 0.0f; }
+float Time::DeltaTime() { return Clock().inFixedTimeStep ? Clock().fixedDeltaTime * (Clock().timeScale > 0 ? 1.0f : 0.0f) : Clock().deltaTime; }
+float Time::UnscaledDeltaTime() { return Clock().unscaledDeltaTime; }
+float Time::TimeSeconds() { return static_cast<float>(Clock().inFixedTimeStep ? Clock().fixedTime : Clock().time); }
+double Time::TimeSecondsAsDouble() { return Clock().inFixedTimeStep ? Clock().fixedTime : Clock().time; }
+float Time::UnscaledTime() { return static_cast<float>(Clock().unscaledTime); }
+double Time::UnscaledTimeAsDouble() { return Clock().unscaledTime; }
+float Time::FixedTime() { return static_cast<float>(Clock().fixedTime); }
+float Time::FixedDeltaTime() { return Clock().fixedDeltaTime; }
+float Time::FixedUnscaledDeltaTime() { return Clock().timeScale > 0 ? Clock().fixedDeltaTime / Clock().timeScale : 0.0f; }
 
 void Time::SetFixedDeltaTime(float seconds) {
     if (!(seconds > 0.0f)) throw ArgumentOutOfRangeException("fixedDeltaTime must be positive.");
-    S().fixedDeltaTime = seconds;
+    Clock().fixedDeltaTime = seconds;
 }
 
-float Time::TimeScale() { return S().timeScale; }
+float Time::TimeScale() { return Clock().timeScale; }
 
 void Time::SetTimeScale(float scale) {
     if (!(scale >= 0.0f)) throw ArgumentException("Time scale can't be negative.");
-    S().timeScale = scale;
+    Clock().timeScale = scale;
 }
 
-float Time::MaximumDeltaTime() { return S().maximumDeltaTime; }
+float Time::MaximumDeltaTime() { return Clock().maximumDeltaTime; }
 
 void Time::SetMaximumDeltaTime(float seconds) {
     if (!(seconds > 0.0f)) throw ArgumentOutOfRangeException("maximumDeltaTime must be positive.");
-    S().maximumDeltaTime = seconds;
+    Clock().maximumDeltaTime = seconds;
 }
 
-int32_t Time::FrameCount() { return S().frameCount; }
-float Time::RealtimeSinceStartup() { return static_cast<float>(S().realtime); }
-double Time::RealtimeSinceStartupAsDouble() { return S().realtime; }
-bool Time::InFixedTimeStep() { return S().inFixedTimeStep; }
-void Time::Reset() { S() = State{}; }
+int32_t Time::FrameCount() { return Clock().frameCount; }
+float Time::RealtimeSinceStartup() { return static_cast<float>(Clock().realtime); }
+double Time::RealtimeSinceStartupAsDouble() { return Clock().realtime; }
+bool Time::InFixedTimeStep() { return Clock().inFixedTimeStep; }
+void Time::Reset() { Clock() = State{}; }
 
 }  // namespace engine

@@ -24,7 +24,7 @@ using detail::PhysicsWorld;
 using detail::ProxyData;
 using detail::ToBt;
 
-constexpr float kMinSize = 1e-4f;
+constexpr float kMinExtent = 1e-4f;
 // Distance left between the swept capsule and what it hit, so the next sweep starts free.
 constexpr float kBackOff = 1e-4f;
 constexpr int kSlideIterations = 4;
@@ -322,12 +322,12 @@ CharacterController::CharacterController() { Data().controller = this; }
 void CharacterController::Dimensions(float& radius, float& halfSegment) const {
     const Transform* t = Owner() ? Owner()->TransformRaw() : nullptr;
     const Vector3 scale = t ? detail::ReadWorldScale(*t) : Vector3::One;
-    radius = std::max(kMinSize, _radius * std::max(std::fabs(scale.x), std::fabs(scale.z)));
+    radius = std::max(kMinExtent, _radius * std::max(std::fabs(scale.x), std::fabs(scale.z)));
     halfSegment = std::max(0.0f, _height * std::fabs(scale.y) * 0.5f - radius);
 }
 
 std::unique_ptr<btCollisionShape> CharacterController::BuildShape(const Vector3& scale) const {
-    const float radius = std::max(kMinSize, _radius * std::max(std::fabs(scale.x), std::fabs(scale.z)));
+    const float radius = std::max(kMinExtent, _radius * std::max(std::fabs(scale.x), std::fabs(scale.z)));
     const float half = std::max(0.0f, _height * std::fabs(scale.y) * 0.5f - radius);
     if (half <= 0) return std::make_unique<btSphereShape>(radius);
     return std::make_unique<btCapsuleShape>(radius, 2 * half);
@@ -343,7 +343,7 @@ Vector3 CharacterController::ClosestPointInShape(const Vector3& point, const Vec
 }
 
 void CharacterController::SetRadius(float radius) {
-    _radius = std::max(kMinSize, std::fabs(radius));
+    _radius = std::max(kMinExtent, std::fabs(radius));
     InvalidateShape();
 }
 
@@ -362,7 +362,7 @@ void CharacterController::SetSlopeLimit(float degrees) { _slopeLimit = std::clam
 
 void CharacterController::SetStepOffset(float offset) { _stepOffset = std::clamp(offset, 0.0f, _height); }
 
-void CharacterController::SetSkinWidth(float width) { _skinWidth = std::max(kMinSize, width); }
+void CharacterController::SetSkinWidth(float width) { _skinWidth = std::max(kMinExtent, width); }
 
 void CharacterController::SetMinMoveDistance(float distance) { _minMoveDistance = std::max(0.0f, distance); }
 

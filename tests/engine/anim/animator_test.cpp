@@ -26,7 +26,7 @@ using Lines = std::vector<std::string>;
 namespace {
 
 // Frames of 1/16 s keep every sum exact.
-constexpr float kFrame = 0.0625f;
+constexpr float kFrameTime = 0.0625f;
 
 /// Writes "<event> <state>" lines to a journal that every copy shares.
 class Journaling : public engine::StateMachineBehaviour {
@@ -118,15 +118,15 @@ Ref<AnimatorController> HeroController(const std::shared_ptr<Lines>& journal = n
     return controller;
 }
 
-struct Fixture {
-    explicit Fixture(const std::shared_ptr<Lines>& journal = nullptr) {
+struct AnimatorFixture {
+    explicit AnimatorFixture(const std::shared_ptr<Lines>& journal = nullptr) {
         animator = GameObject::Create("hero")->AddComponent<Animator>();
         animator->SetRuntimeAnimatorController(HeroController(journal));
     }
     AnimatorStateInfo Current() const { return animator->GetCurrentAnimatorStateInfo(0); }
     AnimatorStateInfo Next() const { return animator->GetNextAnimatorStateInfo(0); }
 
-    engine::TestWorld world{kFrame};
+    engine::TestWorld world{kFrameTime};
     Ref<Animator> animator;
 };
 
@@ -140,7 +140,7 @@ TEST(Animator, HashesNamesWithCrc32) {
 }
 
 TEST(Animator, StartsInTheDefaultStateAndAdvancesItsNormalizedTime) {
-    Fixture f;
+    AnimatorFixture f;
     ASSERT_TRUE(f.animator->IsInitialized());
     EXPECT_TRUE(f.Current().IsName("Idle"));
     EXPECT_TRUE(f.Current().IsName("Base Layer.Idle"));
@@ -155,7 +155,7 @@ TEST(Animator, StartsInTheDefaultStateAndAdvancesItsNormalizedTime) {
 }
 
 TEST(Animator, TriggerStartsATransitionThatEndsInTheNextState) {
-    Fixture f;
+    AnimatorFixture f;
     f.world.Step(2);
     f.animator->SetTrigger("Jump");
     EXPECT_TRUE(f.animator->GetBool("Jump"));
@@ -186,7 +186,7 @@ TEST(Animator, TriggerStartsATransitionThatEndsInTheNextState) {
 }
 
 TEST(Animator, ExitTimesChainStatesAndNormalizedDurationsFollowTheSource) {
-    Fixture f;
+    AnimatorFixture f;
     f.animator->Play("Jump");
     f.world.Step(15);
     EXPECT_TRUE(f.Current().IsName("Jump"));
@@ -209,7 +209,7 @@ TEST(Animator, ExitTimesChainStatesAndNormalizedDurationsFollowTheSource) {
 }
 
 TEST(Animator, ExitTimeBelowOneOnALoopIsReachedOncePerCycle) {
-    engine::TestWorld world(kFrame);
+    engine::TestWorld world(kFrameTime);
     auto controller = AnimatorController::Create("Loop");
     controller->AddParameter("Go", Type::Bool);
     AnimatorControllerLayer layer;
@@ -233,7 +233,7 @@ TEST(Animator, ExitTimeBelowOneOnALoopIsReachedOncePerCycle) {
 
 TEST(Animator, BehavioursHearEnterUpdateAndExitInOrder) {
     auto journal = std::make_shared<Lines>();
-    Fixture f(journal);
+    AnimatorFixture f(journal);
     f.world.Step();
     EXPECT_EQ(*journal, (Lines{"enter Idle"})) << "no update in the update of the enter";
     f.world.Step();
@@ -256,7 +256,7 @@ TEST(Animator, BehavioursHearEnterUpdateAndExitInOrder) {
 }
 
 TEST(Animator, CrossFadeRunsATransitionInNormalizedOrFixedTime) {
-    Fixture f;
+    AnimatorFixture f;
     f.world.Step(4);
     f.animator->CrossFade("Run", 0.5f);
     EXPECT_FALSE(f.animator->IsInTransition(0)) << "takes effect at the next update";
@@ -297,7 +297,7 @@ TEST(Animator, CrossFadeRunsATransitionInNormalizedOrFixedTime) {
 }
 
 TEST(Animator, PlayJumpsToANormalizedTimeAndKeepsAPlayingStateByDefault) {
-    Fixture f;
+    AnimatorFixture f;
     f.world.Step(4);
     f.animator->Play("Idle");
     f.world.Step();
@@ -325,7 +325,7 @@ public:
 }  // namespace
 
 TEST(Animator, TicksAfterUpdateAndBeforeLateUpdate) {
-    Fixture f;
+    AnimatorFixture f;
     auto driver = f.animator->GetGameObject()->AddComponent<Driver>();
     driver->animator = f.animator;
     f.world.Step();
@@ -333,7 +333,7 @@ TEST(Animator, TicksAfterUpdateAndBeforeLateUpdate) {
 }
 
 TEST(Animator, SpeedsMultiplyAndUpdateModesPickTheClock) {
-    Fixture f;
+    AnimatorFixture f;
     f.animator->Play("Run");
     f.animator->SetBool("Run", true);
     f.animator->SetFloat("Speed", 2.0f);
@@ -354,14 +354,14 @@ TEST(Animator, SpeedsMultiplyAndUpdateModesPickTheClock) {
     EXPECT_FLOAT_EQ(f.Current().NormalizedTime(), 0.5625f);
     engine::Time::SetTimeScale(1.0f);
     f.animator->SetUpdateMode(engine::AnimatorUpdateMode::AnimatePhysics);
-    engine::Time::SetFixedDeltaTime(kFrame / 2);
+    engine::Time::SetFixedDeltaTime(kFrameTime / 2);
     f.world.Step();
     EXPECT_FLOAT_EQ(f.Current().NormalizedTime(), 0.6875f) << "two fixed steps of half a frame";
 }
 
 TEST(Animator, ParametersAndLayersRefuseWhatIsNotThere) {
     engine::LogCapture log;
-    Fixture f;
+    AnimatorFixture f;
     f.animator->SetInteger("Count", 3);
     EXPECT_EQ(f.animator->GetInteger(Animator::StringToHash("Count")), 3);
     f.animator->SetFloat("Count", 1.0f);
@@ -390,7 +390,7 @@ TEST(Animator, ParametersAndLayersRefuseWhatIsNotThere) {
 
 TEST(Animator, PlaysOnlyWhileEnabledAndRebindsAfterADisable) {
     engine::LogCapture log;
-    Fixture f;
+    AnimatorFixture f;
     f.animator->SetBool("Run", true);
     f.world.Step(8);
     f.animator->SetEnabled(false);
@@ -440,7 +440,7 @@ public:
 TEST(Animator, CallbacksMayUpdateUnbindOrDestroyTheirAnimator) {
     for (int mode = 1; mode <= 3; ++mode) {
         engine::LogCapture log;
-        engine::TestWorld world(kFrame);
+        engine::TestWorld world(kFrameTime);
         auto controller = HeroController();
         AnimatorControllerLayer layer = controller->Layers()[0];
         Meddler meddler;

@@ -4,9 +4,9 @@
 
 namespace {
 
-class Thing : public engine::Object {
+class TrackedThing : public engine::Object {
 public:
-    explicit Thing(int* destroyed = nullptr) : _destroyed(destroyed) {}
+    explicit TrackedThing(int* destroyed = nullptr) : _destroyed(destroyed) {}
     int value = 5;
 
 protected:
@@ -27,7 +27,7 @@ protected:
 
 TEST_F(ObjectTest, DestroyedObjectReadsAsNoneAndThrowsOnUse) {
     int destroyed = 0;
-    auto thing = engine::Object::Create<Thing>(&destroyed);
+    auto thing = engine::Object::Create<TrackedThing>(&destroyed);
     engine::Ref<engine::Object> base = thing;
     EXPECT_TRUE(thing);
     EXPECT_EQ(thing->value, 5);
@@ -44,7 +44,7 @@ TEST_F(ObjectTest, DestroyedObjectReadsAsNoneAndThrowsOnUse) {
 }
 
 TEST_F(ObjectTest, DelayedDestroyFallsDueOnGameTime) {
-    auto thing = engine::Object::Create<Thing>();
+    auto thing = engine::Object::Create<TrackedThing>();
     engine::Object::Destroy(thing, 1.0f);
     engine::Object::ProcessPendingDestroys(0.5);
     EXPECT_TRUE(thing);
@@ -53,17 +53,17 @@ TEST_F(ObjectTest, DelayedDestroyFallsDueOnGameTime) {
 }
 
 TEST_F(ObjectTest, EqualityTreatsDestroyedAsNoneAndCastsCheckType) {
-    auto a = engine::Object::Create<Thing>();
-    auto b = engine::Object::Create<Thing>();
+    auto a = engine::Object::Create<TrackedThing>();
+    auto b = engine::Object::Create<TrackedThing>();
     engine::Ref<engine::Object> a2 = a;
     EXPECT_TRUE(a == a2);
     EXPECT_FALSE(a == b);
-    EXPECT_TRUE(a2.As<Thing>());
-    EXPECT_TRUE(a2.Is<Thing>());
-    EXPECT_EQ(engine::Object::FindObjectsOfType<Thing>().size(), 2u);
+    EXPECT_TRUE(a2.As<TrackedThing>());
+    EXPECT_TRUE(a2.Is<TrackedThing>());
+    EXPECT_EQ(engine::Object::FindObjectsOfType<TrackedThing>().size(), 2u);
     engine::Object::DestroyImmediate(a);
     engine::Object::DestroyImmediate(b);
     EXPECT_TRUE(a == b);
-    EXPECT_FALSE(a2.As<Thing>());
+    EXPECT_FALSE(a2.As<TrackedThing>());
     EXPECT_EQ(engine::Object::LiveCount(), 0u);
 }

@@ -16,9 +16,9 @@ struct Cell {
     int32_t y;
 };
 
-using Dictionary = UnmanagedDictionary<Cell, int>;
+using CellDictionary = UnmanagedDictionary<Cell, int>;
 
-std::vector<std::pair<int, int>> Contents(Dictionary& dict) {
+std::vector<std::pair<int, int>> Contents(CellDictionary& dict) {
     std::vector<std::pair<int, int>> out;
     auto e = dict.GetEnumerator();
     while (e.MoveNext()) out.emplace_back(e.Current().Key().y, e.Current().Value());
@@ -45,7 +45,7 @@ TEST(UnmanagedStructComparer, ComparesAndHashesTheRawBytes) {
 }
 
 TEST(UnmanagedDictionary, GrowsItsSlotsWhenFullAndItsBucketsWhenChainsGetLong) {
-    Dictionary dict;
+    CellDictionary dict;
     EXPECT_EQ(dict.BucketCount(), 1);
     EXPECT_EQ(dict.SlotCount(), 1);
     dict.Add({0, 0}, 0);
@@ -61,7 +61,7 @@ TEST(UnmanagedDictionary, GrowsItsSlotsWhenFullAndItsBucketsWhenChainsGetLong) {
 
     for (int count : {0, -1}) {
         try {
-            Dictionary bad(count);
+            CellDictionary bad(count);
             FAIL() << count;
         } catch (const engine::ArgumentOutOfRangeException& e) {
             EXPECT_STREQ(e.what(), "Capacity must be positive");
@@ -71,7 +71,7 @@ TEST(UnmanagedDictionary, GrowsItsSlotsWhenFullAndItsBucketsWhenChainsGetLong) {
 
 TEST(UnmanagedDictionary, RemovingAnyLinkOfAChainKeepsTheOthersFindable) {
     for (int removed = 0; removed < 3; ++removed) {
-        Dictionary dict(1, 100.0f);  // one bucket: every key in one chain
+        CellDictionary dict(1, 100.0f);  // one bucket: every key in one chain
         for (int y = 0; y < 3; ++y) dict.Add({0, y}, y);
         dict.Remove({0, removed});
         dict.Remove({5, 5});
@@ -84,7 +84,7 @@ TEST(UnmanagedDictionary, RemovingAnyLinkOfAChainKeepsTheOthersFindable) {
 }
 
 TEST(UnmanagedDictionary, AddOverwritesAndTheEnumeratorWalksOccupiedSlotsInOrder) {
-    Dictionary dict(4);
+    CellDictionary dict(4);
     for (int y = 0; y < 4; ++y) dict.Add({0, y}, y);
     dict.Remove({0, 1});
     dict.Add({0, 2}, 20);
@@ -111,7 +111,7 @@ TEST(UnmanagedDictionary, AddOverwritesAndTheEnumeratorWalksOccupiedSlotsInOrder
 TEST(UnmanagedDictionary, AKeyWithTheMostNegativeHashHasABucket) {
     const Cell extreme{6, -68302415};
     ASSERT_EQ(UnmanagedStructComparer<Cell>().GetHashCode(extreme), INT32_MIN);
-    Dictionary dict(3);
+    CellDictionary dict(3);
     dict.Add(extreme, 1);
     dict.Add({0, 0}, 2);
     EXPECT_TRUE(dict.Contains(extreme));

@@ -9,7 +9,6 @@
 #include <vector>
 
 using engine::Vector3;
-using Point = BezierPath3D::Point;
 using Algorithm = BezierPath3D::NormalAlgorithmType;
 
 namespace {

@@ -32,7 +32,7 @@ protected:
     REFLECT_DERIVED(TestEffect, AReusableItem, running)
 };
 
-Ref<TestEffect> Template() {
+Ref<TestEffect> EffectTemplate() {
     auto go = GameObject::CreateOutsideScenes("spark");
     return go->AddComponent<TestEffect>();
 }
@@ -43,7 +43,7 @@ TEST(ReusableCache, SpawnsWithinTheSweepDelayMakeNewInstancesLaterOnesReuse) {
     engine::TestWorld world(0.05f);
     auto cache = ReusableCache::Fallback();
     EXPECT_EQ(cache->Name(), "fallback effect player");
-    auto effect = Template();
+    auto effect = EffectTemplate();
     world.Step(4);  // unscaled time 0.2: the first sweep is allowed
 
     auto a = cache->SpawnItem(effect, {1, 0, 0}, {});
@@ -68,7 +68,7 @@ TEST(ReusableCache, SpawnsWithinTheSweepDelayMakeNewInstancesLaterOnesReuse) {
 TEST(ReusableCache, DeactivatedInstancesCountAsFinishedAndRunningOnesStay) {
     engine::TestWorld world(0.2f);
     auto cache = ReusableCache::Fallback();
-    auto effect = Template();
+    auto effect = EffectTemplate();
     world.Step();
     auto running = cache->SpawnItem(effect, {}, {});
     auto hidden = cache->SpawnItem(effect, {}, {});
@@ -81,7 +81,7 @@ TEST(ReusableCache, DeactivatedInstancesCountAsFinishedAndRunningOnesStay) {
     cache->Register(effect);
     EXPECT_EQ(cache->DisabledCount(effect), 2) << "Register tops the spares up to two";
 
-    auto unknown = Template();
+    auto unknown = EffectTemplate();
     cache->Sweep(unknown);
     EXPECT_EQ(cache->DisabledCount(unknown), 0) << "Sweep works only for templates with spares";
 }
@@ -89,7 +89,7 @@ TEST(ReusableCache, DeactivatedInstancesCountAsFinishedAndRunningOnesStay) {
 TEST(ReusableCache, SparesDestroyedMeanwhileAreNeverHandedOut) {
     engine::TestWorld world(0.2f);
     auto cache = ReusableCache::Fallback();
-    auto effect = Template();
+    auto effect = EffectTemplate();
     world.Step();
     auto level = GameObject::Create("level");
     auto a = cache->SpawnItem(effect, {}, level->GetTransform());
@@ -130,7 +130,7 @@ TEST(ReusableCache, ServesBeforeItsObjectHasWoken) {
     auto asleep = GameObject::Create("asleep");
     asleep->SetActive(false);
     auto cache = asleep->AddComponent<ReusableCache>();
-    auto effect = Template();
+    auto effect = EffectTemplate();
     cache->Register(effect);
     EXPECT_EQ(cache->DisabledCount(effect), 2);
     auto item = cache->SpawnItem(effect, {}, {});
@@ -154,7 +154,7 @@ TEST(ReusableReference, SpawnsThroughTheFallbackAndStopsOnlyItsOwnRun) {
     ReusableReference empty;
     EXPECT_FALSE(empty.SpawnItem({}));
 
-    auto effect = Template();
+    auto effect = EffectTemplate();
     ReusableReference mine(effect), theirs(effect);
     auto item = mine.SpawnItem({0, 1, 0});
     EXPECT_TRUE(item->GetTransform()->Parent() == ReusableCache::Fallback()->GetTransform());

@@ -237,6 +237,8 @@ TEST_F(Relays, RenderRelaysHandTheRenderingCameraOrTheMainOne) {
 
 TEST_F(Relays, ADestroyedListenerHearsNothing) {
     struct ListeningBehaviour : engine::Behaviour, TriggerListener {
+        using engine::Behaviour::OnTriggerEnter;
+        using engine::Behaviour::OnTriggerExit;
         int heard = 0;
         void OnTriggerEnter(const Ref<TriggerCallbacks>&, const Ref<engine::Collider>&) override { ++heard; }
         void OnTriggerExit(const Ref<TriggerCallbacks>&, const Ref<engine::Collider>&) override { ++heard; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/math.h"
 #include "foundation/serialization/binary_object_data.h"
 
 namespace format_test {
@@ -127,10 +128,6 @@ Bytes Field(const std::string& name, const Bytes& value) {
     out.insert(out.end(), value.begin(), value.end());
     return out;
 }
-
-}  // namespace format_test
-
-using namespace format_test;
 
 TEST(TaggedFormat, WritesTheDocumentedBytes) {
     auto ab = std::make_shared<AB>();
@@ -448,10 +445,6 @@ TEST(TaggedFormat, NestingIsBounded) {
     EXPECT_EQ(Write(Read<std::shared_ptr<Node>>(Write(shallow))), Write(shallow));
 }
 
-#include "engine/math/math.h"
-
-namespace format_test {
-
 struct Shapes {
     engine::Vector3 position;
     engine::Vector2Int cell;
@@ -469,8 +462,6 @@ std::vector<std::string> StoredNames(const engine::Type& type) {
     for (const auto& f : *type.StoredFields()) names.push_back(f.field->Name());
     return names;
 }
-
-}  // namespace format_test
 
 TEST(TaggedFormat, EngineValueTypesHaveTheirStoredFields) {
     using V = std::vector<std::string>;
@@ -514,6 +505,8 @@ TEST(TaggedFormat, EngineValueTypesHaveTheirStoredFields) {
     EXPECT_EQ(read.colorKey.color.r, 0.5f);
     EXPECT_EQ(read.alphaKey.time, 0.25f);
 }
+
+}  // namespace format_test
 
 REFLECT_DEFINE(format_test::FloatX)
 REFLECT_DEFINE(format_test::AB)

@@ -15,7 +15,7 @@
 namespace {
 
 // Records every step call as "name progress", "name done" or "name stopped".
-struct Log {
+struct RoutineLog {
     Events events;
 
     RoutineManager::RoutineUpdate Update(const std::string& name) {
@@ -45,7 +45,7 @@ TEST(RoutineManager, RoutinesGetTheirProgressAndFinishOnce) {
         {-1.0f, 0.5f, 3, {"r 0.5", "r 1", "r 1.5", "r stopped"}},  // endless: not clamped
     };
     for (const auto& c : cases) {
-        Log log;
+        RoutineLog log;
         RoutineManager manager;
         auto routine = manager.DoRoutine(log.Update("r"), c.duration, log.Finish("r"));
         for (int i = 0; i < c.ticks; ++i) manager.Update(c.dt);
@@ -58,7 +58,7 @@ TEST(RoutineManager, RoutinesGetTheirProgressAndFinishOnce) {
 
 TEST(RoutineManager, UpdateWithoutArgumentTicksByTheScaledFrameTime) {
     engine::Time::Mutable().deltaTime = 0.5f;
-    Log log;
+    RoutineLog log;
     RoutineManager manager;
     manager.DoRoutine(log.Update("r"), 2.0f);
     manager.Update();
@@ -86,7 +86,7 @@ TEST(RoutineManager, ZeroLengthActionsRunOnTheNextTickOrWhenStopped) {
 }
 
 TEST(RoutineManager, FreedKeysAreReusedAndStaleHandlesStayInert) {
-    Log log;
+    RoutineLog log;
     RoutineManager manager;
     auto a = manager.DoRoutine(log.Update("A"), -1.0f, log.Finish("A"));
     manager.DoRoutine(log.Update("B"), -1.0f, log.Finish("B"));
@@ -105,7 +105,7 @@ TEST(RoutineManager, FreedKeysAreReusedAndStaleHandlesStayInert) {
 
 TEST(RoutineManager, ARoutineStoppedInItsOwnUpdateFinishesOnceWithFalse) {
     for (float duration : {1.0f, -1.0f}) {
-        Log log;
+        RoutineLog log;
         RoutineManager manager;
         RoutineManager::Routine self;
         self = manager.DoRoutine(
@@ -140,7 +140,7 @@ TEST(RoutineManager, StepsBorrowTheDataAndAFinishFromInsideItsOwnStepStillGetsIt
 
 TEST(RoutineManager, StartsAndStopsDuringATickFollowKeyOrder) {
     {  // Started under a higher key: visited in the same tick, with elapsed 0.
-        Log log;
+        RoutineLog log;
         RoutineManager manager;
         bool started = false;
         manager.DoRoutine(
@@ -157,7 +157,7 @@ TEST(RoutineManager, StartsAndStopsDuringATickFollowKeyOrder) {
         EXPECT_EQ(log.Take(), (Events{"E 1", "S 0.5"}));
     }
     {  // Started from a finish step under the key that just went free: waits for the next tick.
-        Log log;
+        RoutineLog log;
         RoutineManager manager;
         manager.DoAction([&](bool, engine::Any) {
             log.events.push_back("X done");
@@ -170,7 +170,7 @@ TEST(RoutineManager, StartsAndStopsDuringATickFollowKeyOrder) {
         EXPECT_EQ(log.Take(), (Events{"W done", "B 1"}));
     }
     {  // Stopped before its turn: not visited, finished once with false.
-        Log log;
+        RoutineLog log;
         RoutineManager manager;
         RoutineManager::Routine later;
         manager.DoRoutine(
@@ -187,7 +187,7 @@ TEST(RoutineManager, StartsAndStopsDuringATickFollowKeyOrder) {
 }
 
 TEST(RoutineManager, StepsMayGrowTheMapWhileTheyRun) {
-    Log log;
+    RoutineLog log;
     RoutineManager manager;
     int calls = 0;
     // A capture small enough to live inside the delegate: it must survive the map moving.
@@ -205,7 +205,7 @@ TEST(RoutineManager, StepsMayGrowTheMapWhileTheyRun) {
 }
 
 TEST(RoutineManager, ErrorsFromAStepPassOutAndLaterTicksWork) {
-    Log log;
+    RoutineLog log;
     RoutineManager manager;
     bool thrown = false;
     manager.DoRoutine(log.Update("a"), -1.0f);
@@ -230,7 +230,7 @@ TEST(RoutineManager, ErrorsFromAStepPassOutAndLaterTicksWork) {
 }
 
 TEST(RoutineManager, HandlesOutliveTheirManager) {
-    Log log;
+    RoutineLog log;
     auto manager = std::make_unique<RoutineManager>();
     RoutineManager::Routine running = manager->DoRoutine(log.Update("r"), -1.0f, log.Finish("r"));
 
@@ -253,7 +253,7 @@ TEST(RoutineManager, HandlesOutliveTheirManager) {
 }
 
 TEST(RoutineManager, AStepMayDestroyItsManager) {
-    Log log;
+    RoutineLog log;
     auto manager = std::make_unique<RoutineManager>();
     manager->DoRoutine([&](float, engine::Any) { manager.reset(); }, -1.0f, log.Finish("a"));
     manager->DoRoutine(log.Update("b"), -1.0f);
@@ -273,7 +273,7 @@ TEST(RoutineManager, TheClockKeepsItsPrecisionOverDaysOfPlay) {
         {400 * kDay, 0.5f, 2.0f},
     };
     for (const auto& c : cases) {
-        Log log;
+        RoutineLog log;
         RoutineManager manager;
         manager.Update(c.clock);
         manager.DoRoutine(log.Update("r"), c.duration, log.Finish("r"));
@@ -283,14 +283,14 @@ TEST(RoutineManager, TheClockKeepsItsPrecisionOverDaysOfPlay) {
 }
 
 namespace {
-struct NearTheIdLimit : RoutineManager {
-    NearTheIdLimit() { _uniqueIdCounter = std::numeric_limits<int32_t>::max(); }
+struct RoutinesNearTheIdLimit : RoutineManager {
+    RoutinesNearTheIdLimit() { _uniqueIdCounter = std::numeric_limits<int32_t>::max(); }
 };
 }  // namespace
 
 TEST(RoutineManager, UniqueIdsWrapAroundWithoutOverflow) {
-    Log log;
-    NearTheIdLimit manager;
+    RoutineLog log;
+    RoutinesNearTheIdLimit manager;
     auto last = manager.DoRoutine(log.Update("last"), -1.0f, log.Finish("last"));
     auto wrapped = manager.DoRoutine(log.Update("wrapped"), -1.0f, log.Finish("wrapped"));
     manager.Update(1.0f);
