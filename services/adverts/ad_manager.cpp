@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kAdsRemovedKey = "ads_removed";
 
-engine::sdk::IAdvertMediation& Package() { return engine::sdk::Services::Adverts(); }
+engine::sdk::IAdvertMediation& AdvertPackage() { return engine::sdk::Services::Adverts(); }
 
 void FireSuffixed(GameContextWithAnalytics& context, const std::string& eventName,
                   const char* suffix) {
@@ -96,12 +96,12 @@ void AbstractAdManager::SetIsAdsActive(bool active) {
 
 bool AbstractAdManager::IsInterstitialAvailable() {
     return IsSdkInitialized() && IsAdsActive() && interstitial.IsClockReachedNextInterstital() &&
-           Package().IsInterstitialReady();
+           AdvertPackage().IsInterstitialReady();
 }
 
 bool AbstractAdManager::IsRewardedAvailable() {
     return IsSdkInitialized() && !callbackData.rewardedPlaying &&
-           Package().IsRewardedVideoAvailable();
+           AdvertPackage().IsRewardedVideoAvailable();
 }
 
 bool AbstractAdManager::IsBannerAvailable() {
@@ -116,7 +116,7 @@ void AbstractAdManager::ShowInterstitial(InterstitialStateChange onInterstitialS
         interstitial.EventName = eventName;
         interstitial.MoveNextInternstitialForward();
         interstitial.FireInterstitialEvent(*_gameContext);
-        Package().ShowInterstitial();
+        AdvertPackage().ShowInterstitial();
         return;
     }
     Say("<b><color=red>Interstital FAILED</color></b>");
@@ -124,7 +124,7 @@ void AbstractAdManager::ShowInterstitial(InterstitialStateChange onInterstitialS
     Say(engine::Format("IsAdsActive: {0}", IsAdsActive()));
     Say(engine::Format("IsClockReachedNextInterstital: {0}",
                        interstitial.IsClockReachedNextInterstital()));
-    Say(engine::Format("isInterstitialReady(): {0}", Package().IsInterstitialReady()));
+    Say(engine::Format("isInterstitialReady(): {0}", AdvertPackage().IsInterstitialReady()));
     onInterstitialStateChange.Invoke(InterstitialState::NotEvenShown);
 }
 
@@ -138,7 +138,7 @@ bool AbstractAdManager::ShowRewarded(engine::Action<> onRewardedAdStart,
             callbackData.onRewardedAdStart = std::move(onRewardedAdStart);
             callbackData.onRewardedAdFinish = std::move(onRewardedAdFinish);
             callbackData.eventName = eventName;
-            Package().ShowRewardedVideo();
+            AdvertPackage().ShowRewardedVideo();
         } else {
             callbackData.rewardedPlaying = false;
             onRewardedAdFinish.Invoke(RewardedResult::Failed);
@@ -148,7 +148,7 @@ bool AbstractAdManager::ShowRewarded(engine::Action<> onRewardedAdStart,
     Say("<b><color=red>Rewarded FAILED</color></b>");
     Say(engine::Format("IsSdkInitialized:{0}", IsSdkInitialized()));
     Say(engine::Format("rewardedPlaying:{0}", callbackData.rewardedPlaying));
-    Say(engine::Format("isRewardedVideoAvailable():{0}", Package().IsRewardedVideoAvailable()));
+    Say(engine::Format("isRewardedVideoAvailable():{0}", AdvertPackage().IsRewardedVideoAvailable()));
     return false;
 }
 
@@ -190,14 +190,14 @@ void AbstractAdManager::ShowBanner() {
 engine::Coroutine AbstractAdManager::ShowBannerDelayed() {
     while (!IsBannerAvailable()) co_yield nullptr;
     co_yield engine::WaitForSeconds(2.0f);
-    Package().DisplayBanner();
+    AdvertPackage().DisplayBanner();
     BannerResourceLoader::Instance().SetBannerEnabled(true);
 }
 
 void AbstractAdManager::HideBanner() {
     Say("AbstractAdManager::HideBanner()");
     StopAllCoroutines();
-    Package().DestroyBanner();
+    AdvertPackage().DestroyBanner();
     BannerResourceLoader::Instance().SetBannerEnabled(false);
 }
 
@@ -221,7 +221,7 @@ void AbstractAdManager::Start() {
     Say("<b><color=yellow>AbstractAdManager::Start() first line</color></b>");
     InitSorvanAds();
     const engine::Ref<AbstractAdManager> self(this);
-    Package().SetRewardedResultCallback([self](engine::sdk::RewardedVideoResult result) {
+    AdvertPackage().SetRewardedResultCallback([self](engine::sdk::RewardedVideoResult result) {
         if (self) self->RewardedAdResultCallback(static_cast<int32_t>(result));
     });
 
@@ -277,8 +277,8 @@ void AbstractAdManager::OnDestroy() {
 
 void AbstractAdManager::HandleSdkInitialized() {
     if (IsAdsActive()) {
-        Package().LoadBanner();
-        Package().LoadInterstitial();
+        AdvertPackage().LoadBanner();
+        AdvertPackage().LoadInterstitial();
     }
     SetIsSdkInitialized(true);
     const engine::Action<> waiting = std::exchange(_onSdkInitialized, {});
@@ -343,7 +343,7 @@ void AbstractAdManager::WirePackageCallbacks(bool subscribe) {
     using engine::sdk::AdvertError;
     using engine::sdk::AdvertPlacement;
     using Self = AbstractAdManager;
-    engine::sdk::IAdvertMediation& p = Package();
+    engine::sdk::IAdvertMediation& p = AdvertPackage();
     const auto wire = [subscribe](auto& event, auto handler) {
         if (subscribe) {
             event += handler;
@@ -369,7 +369,7 @@ void AbstractAdManager::WirePackageCallbacks(bool subscribe) {
     wire(p.onRewardedClosed, Plain::Bind(this, &Self::HandleRewardedClosed));
 }
 
-void AdManagerIronSource::InitSorvanAds() { Package().Init(apiKeys.drdAppKey); }
+void AdManagerIronSource::InitSorvanAds() { AdvertPackage().Init(apiKeys.drdAppKey); }
 
 void AdManagerIronSource::SetUpSorvanAdsCallbacks() { WirePackageCallbacks(true); }
 

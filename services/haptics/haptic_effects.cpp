@@ -17,7 +17,7 @@ namespace {
 
 using engine::sdk::HapticPreset;
 
-engine::sdk::IHaptics& Package() { return engine::sdk::Services::Haptics(); }
+engine::sdk::IHaptics& HapticsPackage() { return engine::sdk::Services::Haptics(); }
 
 float Now() { return engine::Time::RealtimeSinceStartup(); }
 
@@ -37,9 +37,9 @@ SharedManagers& Shared() {
 
 }  // namespace
 
-void BasicHapticEffectReusable::OnPlay() { Package().PlayPreset(hapticType); }
+void BasicHapticEffectReusable::OnPlay() { HapticsPackage().PlayPreset(hapticType); }
 
-void BasicHapticEffectReusable::StopImmediately() { Package().StopAll(true); }
+void BasicHapticEffectReusable::StopImmediately() { HapticsPackage().StopAll(true); }
 
 bool AdvancedHapticEffectReusable::ContinuousEffectManager::IsPlaying() const {
     return _vibrationEndTime >= Now();
@@ -48,7 +48,7 @@ bool AdvancedHapticEffectReusable::ContinuousEffectManager::IsPlaying() const {
 void AdvancedHapticEffectReusable::ContinuousEffectManager::Stop() {
     const int32_t count = _parallelPlayCount--;
     if (count == 1 && _vibrationEndTime >= Now()) {
-        Package().StopContinuous();
+        HapticsPackage().StopContinuous();
         _vibrationEndTime = 0.0f;
     }
 }
@@ -71,7 +71,7 @@ void AdvancedHapticEffectReusable::ContinuousAndroidEffectManager::Update() {
     if (vibrates.Count() == 0) return;
     const float physicsTime = engine::Time::FixedTime();
     if (physicsTime - _lastVibrationTime <= delay) return;
-    Package().PlayPreset(vibrates.begin()->key);
+    HapticsPackage().PlayPreset(vibrates.begin()->key);
     _lastVibrationTime = physicsTime;
 }
 
@@ -89,7 +89,7 @@ void AdvancedHapticEffectReusable::OnPlay() {
     const VibrationType& type = AndroidVibrationType;
     switch (type.hapticType) {
         case HapticType::Preset:
-            Package().PlayPreset(type.presetHapticType);
+            HapticsPackage().PlayPreset(type.presetHapticType);
             break;
         case HapticType::Continuous:
             if (_continuousStarted) break;
@@ -105,7 +105,7 @@ void AdvancedHapticEffectReusable::OnPlay() {
             engine::sdk::PatternHaptic pattern;
             pattern.pattern = type.AHAP;
             pattern.fallback = type.fallbackOld;
-            Package().PlayPattern(pattern);
+            HapticsPackage().PlayPattern(pattern);
             break;
         }
     }
@@ -114,7 +114,7 @@ void AdvancedHapticEffectReusable::OnPlay() {
 void AdvancedHapticEffectReusable::Stop() { (void)StopOwnVibration(); }
 
 void AdvancedHapticEffectReusable::StopImmediately() {
-    if (!StopOwnVibration()) Package().StopAll(true);
+    if (!StopOwnVibration()) HapticsPackage().StopAll(true);
 }
 
 bool AdvancedHapticEffectReusable::StopOwnVibration() {
@@ -196,6 +196,6 @@ void TransientVibrationModule::Update() {
     haptic.iosSharpness = first.iosSharpness;
     haptic.androidIntensity = first.androidIntensity;
     haptic.androidSharpness = first.androidSharpness;
-    Package().PlayTransient(haptic);
+    HapticsPackage().PlayTransient(haptic);
     if (now >= first.endTime) _effects.erase(_effects.begin());
 }
