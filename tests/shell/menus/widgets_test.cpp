@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "engine/anim/animator.h"
-#include "engine/anim/animator_controller.h"
 #include "engine/core/game_object.h"
 #include "engine/core/test_world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_data.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "idle_animator.h"
 #include "shell/menus/text_reference.h"
 #include "shell/menus/ui_collection.h"
 #include "shell/menus/ui_item.h"
@@ -132,18 +132,7 @@ TEST_F(Collections, MoreElementsThanCanExistIsARangeError) {
 
 TEST_F(Widgets, AStateAskedForBeforeTheAnimatorIsReadyPlaysOnceItIsThenTheCellRests) {
     const Ref<UIItem> item = Cell("Cell", canvas);
-    auto animator = item->GetGameObject()->AddComponent<engine::Animator>();
-    auto controller = engine::AnimatorController::Create("cell");
-    engine::AnimatorControllerLayer layer;
-    for (const char* name : {"Normal", "Chosen"}) {
-        engine::AnimatorState state;
-        state.name = name;
-        state.length = 1;
-        layer.states.push_back(state);
-    }
-    controller->AddLayer(layer);
-    animator->SetRuntimeAnimatorController(controller);
-    animator->SetEnabled(false);
+    const auto animator = menus_test::IdleAnimator(item->GetGameObject(), {"Normal", "Chosen"});
     item->animator = animator;
     item->states = {engine::Animator::StringToHash("Normal"),
                     engine::Animator::StringToHash("Chosen")};
