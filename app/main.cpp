@@ -103,6 +103,7 @@ bool Boot(const RunnerOptions& options) {
     std::printf("loaded scene '%s' (build index %d) with %d root objects:\n", scene->Name().c_str(),
                 scene->BuildIndex(), scene->RootCount());
     for (const auto& root : scene->GetRootGameObjects()) PrintTree(*root->TransformRaw(), 0);
+    WatchShellFlow();
     return options.level.empty() || StartShellLevel(options.level);
 }
 

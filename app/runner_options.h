@@ -20,7 +20,7 @@ struct RunnerOptions {
     std::string dataDir;         // persistent data folder; empty = the default
     std::string contentDir;      // content folder; empty = the source tree's content/
     std::string scene = "Main";  // the start scene
-    std::string level;           // a level asset to play with the scene's shell context
+    std::string level;           // a level asset to open through the shell scene's flow
     int32_t seed = 1;
     std::vector<RunnerTap> taps;
     std::string services;  // scenario file of the simulated outside services; empty = defaults

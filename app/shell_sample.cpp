@@ -11,11 +11,26 @@
 #include "shell/flow/menu_manager.h"
 
 LEVEL_COMPONENT_DEFINE(SampleTickComponent)
+LEVEL_COMPONENT_DEFINE(SampleShowMenuComponent)
+
+using Flow = VarivAdovovOzozu::UI::MenuManager;
+using ID = ALevelSet::ID;
 
 void SampleTickComponent::Data::Start(const InitArgs& initData) {
     _player = initData.player;
     _components = initData.components;
-    Schedule();
+    if (!startOnInput) {
+        _started = true;
+        Schedule();
+    }
+}
+
+engine::Any SampleTickComponent::Data::HandleInput(ILogicComponent*, int32_t, const engine::Any&) {
+    if (!_started) {
+        _started = true;
+        Schedule();
+    }
+    return {};
 }
 
 void SampleTickComponent::Data::Schedule() {
@@ -34,9 +49,35 @@ void SampleTickComponent::Data::Tick(bool completed, engine::Any data) {
     if (!last) Schedule();
 }
 
+void SampleShowMenuComponent::Data::Start(const InitArgs& initData) { _player = initData.player; }
+
+engine::Any SampleShowMenuComponent::Data::HandleInput(ILogicComponent*, int32_t,
+                                                       const engine::Any&) {
+    const auto player = _player.As<BaseLevelPlayer<>>();
+    const engine::Ref<AGameContext> context = player ? player->Context() : nullptr;
+    const engine::Ref<Flow> flow = context ? context->MenuManager() : nullptr;
+    if (_shown || !flow || flow->extraMenus.IsNull() || menuIndex < 0 ||
+        menuIndex >= flow->extraMenus.Count())
+        return {};
+    _shown = true;
+    const engine::Ref<BaseMenu> menu = flow->extraMenus[menuIndex].InstanceSafe();
+    flow->NotifyWhenAvailable([flow, menu] {
+        if (flow && menu) (void)flow->PushMenu(menu, nullptr, true);
+    });
+    return {};
+}
+
 namespace {
 
-using ID = ALevelSet::ID;
+/// The scene's shell game context; none (said on standard error) when there is none.
+engine::Ref<AGameContext> ShellContext() {
+    const auto contexts = engine::Object::FindObjectsOfType<AGameContext>();
+    if (!contexts.empty()) return contexts.front();
+    std::fprintf(stderr,
+                 "game: --level needs a start scene with a shell game context (such as --scene "
+                 "Shell)\n");
+    return {};
+}
 
 /// The identifier under which the catalogue lists the level asset `key`; false when it does
 /// not.
@@ -52,39 +93,25 @@ bool TryFindLevel(const ALevelSet* catalogue, const std::string& key, ID& id) {
     return false;
 }
 
-/// Merges a win into the progress as the screen flow does, advances the next level and saves.
-void StoreWin(const engine::Ref<AGameContext>& context,
-              const engine::Ref<BaseLevelPlayer<>>& player, const std::string& key) {
-    const auto progress = context->GameProgressValue();
-    const engine::Ref<ALevelSet> catalogue = context->LevelData();
-    ID id;
-    if (!progress || !TryFindLevel(catalogue.Get(), key, id)) {
-        Say("the level is not in the context's catalogue: its result is not stored");
-        return;
-    }
-    progress->SetLevelResult(context.Get(), id, progress->MergeLevelResult(id, player->SaveData()));
-    ID next = id;
-    if (catalogue->TryIncreaseLevel(next)) progress->SetNextLevelToPlay(next);
-    context->GameProgress()->SaveValue(progress);
-    std::shared_ptr<LevelResult> stored;
-    progress->TryGetLevelResult(id, stored);
-    Say(engine::Format(
-        "stored level {0}: best score {1}, tier {2}; total score {3}; next level {4}",
-        id.ToString(), stored->score, stored->levelChallenge, progress->TotalScore(),
-        progress->NextLevelToPlay().ToString()));
+/// The asset key of the level `flow` last opened.
+std::string LevelKey(const Flow& flow) {
+    const engine::Ref<ALevelSet> catalogue = flow.Context()->LevelData();
+    return catalogue ? (*catalogue)[flow.LastOpenedId()].AssetKey() : std::string("?");
 }
 
-void Play(const engine::Ref<AGameContext>& context, const engine::Ref<Level>& level,
-          const std::string& key) {
-    const auto progress = context->GameProgressValue();
-    Say(engine::Format("shell context ready: next level {0}, total score {1}",
-                       progress->NextLevelToPlay().ToString(), progress->TotalScore()));
-    const engine::Ref<BaseLevelPlayer<>> player = level->PlayLevel().As<BaseLevelPlayer<>>();
-    if (!player) {
-        Say("level '" + key + "' is not a shell level (BaseLevel); it plays without a result");
-        return;
-    }
-    player->SetContext(context);
+/// What the progress holds for the level last opened.
+void SayStored(const Flow& flow) {
+    const auto progress = flow.Context()->GameProgressValue();
+    std::shared_ptr<LevelResult> stored;
+    if (!progress || !progress->TryGetLevelResult(flow.LastOpenedId(), stored)) return;
+    Say(engine::Format(
+        "stored level {0}: best score {1}, tier {2}; total score {3}; next level {4}",
+        flow.LastOpenedId().ToString(), stored->score, stored->levelChallenge,
+        progress->TotalScore(), progress->NextLevelToPlay().ToString()));
+}
+
+void WatchPlayer(const engine::Ref<Flow>& flow, const engine::Ref<BaseLevelPlayer<>>& player) {
+    const std::string key = LevelKey(*flow);
     player->OnGameStart += [key](engine::Ref<LevelPlayer> started) {
         const auto shell = started.As<BaseLevelPlayer<>>();
         Say(engine::Format("level '{0}' started: {1} points and {2} tiers to win", key,
@@ -93,36 +120,66 @@ void Play(const engine::Ref<AGameContext>& context, const engine::Ref<Level>& le
     player->OnScoreChange += [](engine::Ref<BaseLevelPlayer<>>, float score) {
         Say(engine::Format("score {0}", score));
     };
-    player->OnLevelFinish += [context, key](engine::Ref<BaseLevelPlayer<>> finished,
-                                            BaseLevelPlayer<>::LevelFinishParams params) {
+    player->OnLevelFinish += [key](engine::Ref<BaseLevelPlayer<>> finished,
+                                   BaseLevelPlayer<>::LevelFinishParams params) {
         Say(engine::Format("level '{0}' {1}: score {2}, tier {3}", key,
                            params.success ? "won" : "lost", finished->Score(),
                            finished->LevelChallenge()));
-        if (params.success) StoreWin(context, finished, key);
     };
+}
+
+void Watch(const engine::Ref<Flow>& flow) {
+    const auto progress = flow->Context()->GameProgressValue();
+    Say(engine::Format("shell context ready: next level {0}, total score {1}",
+                       progress->NextLevelToPlay().ToString(), progress->TotalScore()));
+    flow->onStepStarted += [](engine::Ref<Flow> running, const Flow::Action& step) {
+        Say("flow " + step.ToString());
+        // The game-over screen follows a win, which the flow stored before.
+        if (step.type == Flow::ActionType::GameOver) SayStored(*running);
+    };
+    flow->onPlayerCreated += [](engine::Ref<Flow> running, engine::Ref<LevelPlayer> player) {
+        if (const auto shell = player.As<BaseLevelPlayer<>>()) WatchPlayer(running, shell);
+    };
+    for (auto* reference :
+         {&flow->mainMenu, &flow->gameHud, &flow->pauseMenu, &flow->gameOverMenu}) {
+        if (const engine::Ref<BaseMenu>& menu = reference->Instance()) {
+            menu->onOpen += [](engine::Ref<BaseMenu> opened) {
+                Say("menu '" + opened->GetGameObject()->Name() + "' open");
+            };
+        }
+    }
+    for (int32_t i = 0; !flow->extraMenus.IsNull() && i < flow->extraMenus.Count(); ++i) {
+        if (const engine::Ref<BaseMenu>& menu = flow->extraMenus[i].InstanceSafe()) {
+            menu->onOpen += [](engine::Ref<BaseMenu> opened) {
+                Say("menu '" + opened->GetGameObject()->Name() + "' open");
+            };
+        }
+    }
 }
 
 }  // namespace
 
-bool StartShellLevel(const std::string& key) {
+void WatchShellFlow() {
     const auto contexts = engine::Object::FindObjectsOfType<AGameContext>();
-    if (contexts.empty()) {
-        std::fprintf(stderr,
-                     "game: --level needs a start scene with a shell game context (such as "
-                     "--scene Shell)\n");
+    if (contexts.empty()) return;
+    contexts.front()->GetMenuManagerSafe([](engine::Ref<Flow> flow) {
+        if (flow) Watch(flow);
+    });
+}
+
+bool StartShellLevel(const std::string& key) {
+    const engine::Ref<AGameContext> context = ShellContext();
+    if (!context) return false;
+    ID id;
+    if (!TryFindLevel(context->LevelData().Get(), key, id)) {
+        std::fprintf(stderr, "game: the shell catalogue lists no level '%s'\n", key.c_str());
         return false;
     }
-    engine::Ref<Level> level;
-    try {
-        level = engine::AssetDatabase::Load<Level>(key);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "game: cannot load level '%s': %s\n", key.c_str(), error.what());
-        return false;
-    }
-    const engine::Ref<AGameContext> context = contexts.front();
-    context->GetMenuManagerSafe(
-        [context, level, key](engine::Ref<VarivAdovovOzozu::UI::MenuManager>) {
-            Play(context, level, key);
+    context->GetMenuManagerSafe([id](engine::Ref<Flow> flow) {
+        if (!flow) return;
+        flow->NotifyWhenAvailable([flow, id] {
+            if (flow && !flow->TryOpenLevel(id)) Say("the flow refused to open the level");
         });
+    });
     return true;
 }

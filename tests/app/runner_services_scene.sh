@@ -12,7 +12,7 @@ trap 'rm -rf "$data"' EXIT
 
 out="$("$game" --data-dir "$data" --scene Services --seconds 75 --services "$sample" 2>&1)"
 expect "$out" "claim 'sample_reward' answered Claimed"
-expect "$out" "service: publisherAnalytics.Event(inter_sample_break, 0, {levelName: })"
+expect "$out" "service: publisherAnalytics.Event(inter_sample_break, 3, {levelName: third})"
 expect "$out" "service: adverts.ShowInterstitial()"
 expect "$out" "service: appAnalytics.LogEvent(ad_impression, {ad_platform: ironSource"
 expect "$out" "service: adverts.Init(<app key>)"

@@ -47,10 +47,11 @@ Strings Sequence() {
 
 TEST_F(BonusPopup, ThePopupComesFirstAndContinuingRequestsTheInterstitial) {
     BootWithPopup();
+    const size_t stacked = flow->MenuStack().size();  // the flow's own main menu
     context->ShowInterstitial("cargo_placed");
     const auto popup = Popup();
     ASSERT_TRUE(popup);
-    ASSERT_EQ(flow->MenuStack().size(), 1u);
+    ASSERT_EQ(flow->MenuStack().size(), stacked + 1);
     EXPECT_EQ(flow->MenuStack().back(), popup.As<BaseMenu>());
     EXPECT_EQ(popup->moneyText->GetText(), "25");
     EXPECT_FALSE(popup->Context()) << "outside a shell level the popup works unbound";
@@ -61,7 +62,7 @@ TEST_F(BonusPopup, ThePopupComesFirstAndContinuingRequestsTheInterstitial) {
     popup->continueButton->onClick.Invoke();
     EXPECT_EQ(popup->GetComponent<services_test::ProbeReacter>()->continued, 1);
     EXPECT_EQ(popup->CurrentState(), BaseMenu::State::Closed);
-    EXPECT_TRUE(flow->MenuStack().empty());
+    EXPECT_EQ(flow->MenuStack().size(), stacked);
     const Strings after = Sequence();
     const auto shown = std::find(after.begin(), after.end(), "adverts.ShowInterstitial");
     ASSERT_NE(shown, after.end());
@@ -75,10 +76,11 @@ TEST_F(BonusPopup, PreparingBindsTheLevelsContextAndSubscribesOnce) {
     const auto player = engine::GameObject::Create("Level")->AddComponent<BaseLevelPlayer<>>();
     player->SetContext(context);
     flow->level = player;
+    const size_t stacked = flow->MenuStack().size();  // the flow's own main menu
     for (int round = 0; round < 2; ++round) {
         adverts->interstitial.NextInterstitial = 0.0f;  // due again
         context->ShowInterstitial("exit_home");
-        ASSERT_EQ(flow->MenuStack().size(), 1u) << round;
+        ASSERT_EQ(flow->MenuStack().size(), stacked + 1) << round;
         EXPECT_EQ(Popup()->Context(), context);
         Popup()->continueButton->onClick.Invoke();
         _world->Step(8);  // the interstitial shows and goes

@@ -187,6 +187,7 @@ TEST_F(AnalyticsContext, TheSwitchDecidesWhetherThePopupStandsInFrontOfTheInters
     for (const auto& c : cases) {
         Restart();
         Boot({{"InterstitialPopupEnabledDRD", c.popupSwitch}});
+        const size_t shown = flow->MenuStack().size();  // the flow's own main menu
         const auto probe = context->GetGameObject()->AddComponent<ProbeAdManager>();
         probe->interstitialAvailable = c.available;
         context->adManager = probe;
@@ -195,7 +196,7 @@ TEST_F(AnalyticsContext, TheSwitchDecidesWhetherThePopupStandsInFrontOfTheInters
         context->ShowInterstitial("cargo_placed");
         const std::string what = std::string(c.popupSwitch) + " at " + std::to_string(c.index);
         EXPECT_EQ(probe->interstitials, c.direct) << what;
-        EXPECT_EQ(flow->MenuStack().size(), c.popup ? 1u : 0u) << what;
+        EXPECT_EQ(flow->MenuStack().size(), shown + (c.popup ? 1u : 0u)) << what;
         EXPECT_EQ(log.Count(engine::LogType::Error), c.error ? 1u : 0u) << what;
         if (c.error) {
             EXPECT_TRUE(log.Contains(c.error)) << what;
@@ -208,8 +209,9 @@ TEST_F(AnalyticsContext, ThePopupsCloseActionUsesTheAdvertManagerInForceWhenItRu
     const auto first = context->GetGameObject()->AddComponent<ProbeAdManager>();
     const auto second = context->GetGameObject()->AddComponent<ProbeAdManager>();
     context->adManager = first;
+    const size_t shown = flow->MenuStack().size();  // the flow's own main menu
     context->ShowInterstitial("exit_home");
-    ASSERT_EQ(flow->MenuStack().size(), 1u);
+    ASSERT_EQ(flow->MenuStack().size(), shown + 1);
     context->adManager = second;
     flow->MenuStack().back().As<InterstitialPopup>()->OnButtonClick();
     EXPECT_TRUE(first->interstitials.empty());

@@ -99,6 +99,7 @@ TEST_F(Telemetry, InsideTheEditorOnlyTheAnalyticsHookHearsOfIt) {
 
 TEST_F(Telemetry, AFailureIsLoggedAndNeverReachesTheCaller) {
     Boot();
+    const auto before = Calls("socialEvents");  // the flow's own first level may have started
     const auto other = engine::GameObject::Create("Plain")->AddComponent<GameContext>();
     const auto player = engine::GameObject::Create("Level")->AddComponent<BaseLevelPlayer<>>();
     player->SetContext(other);
@@ -107,5 +108,5 @@ TEST_F(Telemetry, AFailureIsLoggedAndNeverReachesTheCaller) {
     EXPECT_NO_THROW(module.LevelFail(true));
     EXPECT_TRUE(_log.Contains("Exception at telemetry level start: "));
     EXPECT_TRUE(_log.Contains("Exception at telemetry level fail"));
-    EXPECT_TRUE(Calls("socialEvents").empty());
+    EXPECT_EQ(Calls("socialEvents"), before);
 }
