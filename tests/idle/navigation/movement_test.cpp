@@ -1,5 +1,6 @@
-// The movers: the navigation mover's grace window, hand steering without a path and teleports;
-// the character-controller mover and its key driver; the physics-body mover and its ground probe.
+// The movers: walking a path with the grace window after it, hand steering without a path,
+// turning on the spot, teleporting; the character-controller mover and its key driver; the
+// physics-body mover and its ground probe.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "engine/physics/rigidbody.h"
 #include "idle/navigation/character_body.h"
 #include "idle/navigation/move_module.h"
+#include "idle/navigation/navigation_actions.h"
 #include "tests/idle/navigation/navigation_fixture.h"
 
 namespace idle_test {
@@ -22,6 +24,32 @@ float Yaw(const engine::Transform& t) {
 }
 
 using NavMeshMovement = NavigationTest;
+
+TEST_F(NavMeshMovement, AMoveActionWalksAroundAWallAndEndsOnceTheGraceWindowHasPassed) {
+    Floor(20);
+    Box("wall", {0, 1, 0}, {1, 2, 10});
+    Bake();
+    const Walker w = MakeWalker({-6, 0, 0});
+    world.Step();
+    ASSERT_TRUE(w.agent->IsOnNavMesh());
+    w.character->AddAction<BaseNavigationCharacter::MoveAction>()->Init({6, 0, 0}, {});
+
+    int frame = 0, arrived = -1, done = -1;
+    for (; frame < 1000 && done < 0; ++frame) {
+        world.Step();
+        const Vector3 p = w.Position();
+        ASSERT_FALSE(std::fabs(p.x) < 0.5f && std::fabs(p.z) < 5.0f)
+            << "in the wall at " << p.ToString();
+        if (arrived < 0 && frame > 0 && !w.agent->HasPath()) arrived = frame;
+        if (!w.character->IsDoingAction()) done = frame;
+    }
+    ASSERT_GE(done, 0);
+    EXPECT_LT(Flat(w.Position(), {6, 0, 0}), 0.01f);
+    EXPECT_GT(arrived, 12.0f / w.agent->Speed() / world.FrameTime()) << "it took the long way";
+    // The mover sees the path gone in the next frame and counts as navigating for 1.5 steps
+    // more, so the move ends three frames of one step after the arrival.
+    EXPECT_EQ(done - arrived, 3);
+}
 
 TEST_F(NavMeshMovement, IsNavigatingHoldsForOneAndAHalfFixedStepsWithoutAPath) {
     const Walker w = MakeWalker({0, 0, 0});  // no mesh: the agent finds no path
@@ -95,6 +123,24 @@ TEST_F(NavMeshMovement, TheTurnInputLeansTowardTheDirectionAndTurnsFullyForDirec
         w.mover->SetWorldInput(c.direction);
         EXPECT_EQ(w.mover->Input(), engine::Vector2(c.turn, c.direction.Magnitude()));
     }
+}
+
+TEST_F(NavMeshMovement, SetDirectionTurnsOnTheSpotUntilTheCharacterFacesTheDirection) {
+    Floor(20);
+    Bake();
+    const Walker w = MakeWalker({0, 0, 0});
+    world.Step();
+    const Ref<GameObject> frame = Object("frame", {3, 0, 0});
+    frame->GetTransform()->SetRotation(Quaternion::Euler(0, 90, 0));
+    // +z in a frame turned a quarter to the right: +x in the world.
+    w.character->AddAction<BaseNavigationCharacter::SetDirection>()->Init({0, 0, 1},
+                                                                          frame->GetTransform());
+    int frames = 0;
+    for (; w.character->IsDoingAction() && frames < 200; ++frames) world.Step();
+    EXPECT_GT(Vector3::Dot(w.Transform().Forward(), {1, 0, 0}), 0.995f);
+    EXPECT_LT(Yaw(w.Transform()), 90.0f) << "it stops once within the facing tolerance";
+    EXPECT_EQ(w.mover->Input(), engine::Vector2::Zero);
+    EXPECT_LT(Flat(w.Position(), {0, 0, 0}), 1e-4f) << "on the spot";
 }
 
 TEST_F(NavMeshMovement, TeleportPutsTheAgentOnTheMeshOrMovesTheObjectOffIt) {
