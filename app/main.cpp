@@ -26,6 +26,7 @@
 #include "engine/files/files.h"
 #include "engine/input/input.h"
 #include "engine/sdk/simulated_services.h"
+#include "idle/navigation/nav_mesh_component.h"
 #include "level/context/audio_mixer_control.h"
 #include "level/runtime/level_player.h"
 
@@ -153,6 +154,17 @@ int Report(int frames) {
             std::printf("liquid: %d particles, %d x %d colour map, %d texels lit\n",
                         control.particleManager.ParticleCount(), control.ColorMap()->Width(),
                         control.ColorMap()->Height(), lit);
+        }
+        auto meshes = player->AllComponentsOfType<NavMeshComponent::Data>();
+        while (meshes.MoveNext()) {
+            const NavMeshComponent::Data& mesh = *meshes.Current();
+            if (!mesh.Instance().Valid()) {
+                std::printf("navigation mesh: not placed\n");
+                continue;
+            }
+            const engine::Bounds& box = mesh.BakedData()->SourceBounds();
+            std::printf("navigation mesh: placed, baked within %s to %s\n",
+                        box.Min().ToString().c_str(), box.Max().ToString().c_str());
         }
     }
     for (const auto& manager : engine::Object::FindObjectsOfType<UI::MenuManager>()) {

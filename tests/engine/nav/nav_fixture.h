@@ -16,6 +16,7 @@
 #include "engine/nav/nav_mesh_data.h"
 #include "engine/nav/nav_mesh_obstacle.h"
 #include "engine/physics/collider.h"
+#include "tests/engine/collider_builders.h"
 
 namespace nav_test {
 
@@ -27,30 +28,13 @@ using engine::NavMeshHit;
 using engine::Quaternion;
 using engine::Ref;
 using engine::Vector3;
+using testing_support::Box;
+using testing_support::Floor;
+using testing_support::Object;
 
 class NavTest : public ::testing::Test {
 protected:
     NavTest() : world(0.02f, 0.02f) {}
-
-    static Ref<GameObject> Object(const std::string& name, const Vector3& position,
-                                  const Ref<GameObject>& parent = {}) {
-        auto go = GameObject::Create(name);
-        if (parent) go->GetTransform()->SetParent(parent->GetTransform(), false);
-        go->GetTransform()->SetLocalPosition(position);
-        return go;
-    }
-    /// A box collider of `size` whose object stands at `position` (local to `parent`).
-    static Ref<engine::BoxCollider> Box(const std::string& name, const Vector3& position,
-                                        const Vector3& size, const Ref<GameObject>& parent = {}) {
-        auto box = Object(name, position, parent)->AddComponent<engine::BoxCollider>();
-        box->SetSize(size);
-        return box;
-    }
-    /// A floor of `size` x `size` whose top is at y = 0 (local to `parent`).
-    static Ref<engine::BoxCollider> Floor(float size, const Ref<GameObject>& parent = {},
-                                          const Vector3& at = Vector3::Zero) {
-        return Box("floor", at + Vector3(0, -0.5f, 0), {size, 1, size}, parent);
-    }
 
     /// The box around `sources` in the frame of `frame` (none: the world), grown by 0.1.
     static Bounds BoundsOf(const std::vector<engine::NavMeshBuildSource>& sources,
