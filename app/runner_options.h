@@ -24,7 +24,7 @@ struct RunnerOptions {
     int32_t seed = 1;
     std::vector<RunnerTap> taps;
     std::string services;  // scenario file of the simulated outside services; empty = defaults
-    bool check = false;  // check every content file and stop
+    bool check = false;    // check every content file and stop
     bool help = false;
 };
 

@@ -44,7 +44,9 @@ struct EngineScene {
         for (const auto& b : bodies) awake += b->IsSleeping() ? 0 : 1;
         return awake;
     }
-    static int Manifolds() { return engine::detail::PhysicsWorld::Get().Bullet()->getDispatcher()->getNumManifolds(); }
+    static int Manifolds() {
+        return engine::detail::PhysicsWorld::Get().Bullet()->getDispatcher()->getNumManifolds();
+    }
 };
 
 EngineScene::EngineScene() {
@@ -106,7 +108,7 @@ struct DirectWorld {
         world.addCollisionObject(&floor);
         btVector3 inertia;
         boxShape.calculateLocalInertia(1, inertia);
-    for (int i = 0; i < kBodies; ++i) {
+        for (int i = 0; i < kBodies; ++i) {
             btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &boxShape, inertia);
             info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), StartOf(i));
             info.m_friction = friction;
@@ -152,8 +154,10 @@ void BM_LayerOverhead(benchmark::State& state) {
         directTime += t2 - t1;
         ++steps;
     }
-    const double engineUs = std::chrono::duration<double, std::micro>(engineTime).count() / static_cast<double>(steps);
-    const double directUs = std::chrono::duration<double, std::micro>(directTime).count() / static_cast<double>(steps);
+    const double engineUs =
+        std::chrono::duration<double, std::micro>(engineTime).count() / static_cast<double>(steps);
+    const double directUs =
+        std::chrono::duration<double, std::micro>(directTime).count() / static_cast<double>(steps);
     state.counters["engine_us"] = engineUs;
     state.counters["bullet_us"] = directUs;
     state.counters["overhead_pct"] = 100.0 * (engineUs / directUs - 1.0);

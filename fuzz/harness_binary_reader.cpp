@@ -61,11 +61,16 @@ public:
 
 const engine::Type& DeclaredType(uint8_t pick) {
     switch (pick % 5) {
-        case 0: return engine::TypeOf<FuzzRecord>();
-        case 1: return engine::TypeOf<engine::List<engine::Any>>();
-        case 2: return engine::TypeOf<engine::Dictionary<std::string, float>>();
-        case 3: return engine::TypeOf<BaseGameProgress>();
-        default: return engine::TypeOf<engine::Array<FuzzPoint>>();
+        case 0:
+            return engine::TypeOf<FuzzRecord>();
+        case 1:
+            return engine::TypeOf<engine::List<engine::Any>>();
+        case 2:
+            return engine::TypeOf<engine::Dictionary<std::string, float>>();
+        case 3:
+            return engine::TypeOf<BaseGameProgress>();
+        default:
+            return engine::TypeOf<engine::Array<FuzzPoint>>();
     }
 }
 

@@ -109,10 +109,12 @@ void FuzzWriteSeeds(const std::filesystem::path& folder) {
     record->SetLong("last_seen", 638000000000000000);
     record->SetString("auto_gift_prize_data:item_id", "chair_2");
     const auto bytes = Encode(record);
-    const auto write = [&](const std::string& name, uint8_t flags, const std::vector<uint8_t>& body) {
+    const auto write = [&](const std::string& name, uint8_t flags,
+                           const std::vector<uint8_t>& body) {
         std::ofstream out(folder / name, std::ios::binary);
         out.put(static_cast<char>(flags));
-        out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
+        out.write(reinterpret_cast<const char*>(body.data()),
+                  static_cast<std::streamsize>(body.size()));
     };
     const std::vector<uint8_t> save(bytes.begin(), bytes.end());
     write("save_only", 0, save);

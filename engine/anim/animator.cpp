@@ -96,13 +96,14 @@ struct Animator::Runtime {
     std::shared_ptr<const AnimModel> model;
     std::shared_ptr<const BehaviourSet> behaviours;
     std::vector<LayerRuntime> layers;
-    std::vector<Slot> current;  // per layer
-    std::vector<Slot> next;     // per layer, while a transition runs
+    std::vector<Slot> current;                          // per layer
+    std::vector<Slot> next;                             // per layer, while a transition runs
     std::vector<std::optional<StateRequest>> requests;  // per layer
     std::vector<ParameterValue> values;
 
     /// Starts `run` on `layer` toward `entering`, its progress at `progress`.
-    void StartTransition(size_t layer, const Slot& entering, float progress, const TransitionRun& run) {
+    void StartTransition(size_t layer, const Slot& entering, float progress,
+                         const TransitionRun& run) {
         next[layer] = entering;
         LayerRuntime& l = layers[layer];
         l.inTransition = true;
@@ -735,9 +736,10 @@ Animator::Flow Animator::TakeTransition(const std::shared_ptr<Runtime>& rt, size
             return flow;
         return Fire(rt, li, pass, entering.state, InfoOf(*rt, li, entering), Callback::Enter);
     }
-    rt->StartTransition(li, entering, 0.0f,
-                        {seconds, taken->hasFixedDuration ? DurationUnit::Fixed : DurationUnit::Normalized,
-                         taken->duration, anyState, taken->userNameHash});
+    rt->StartTransition(
+        li, entering, 0.0f,
+        {seconds, taken->hasFixedDuration ? DurationUnit::Fixed : DurationUnit::Normalized,
+         taken->duration, anyState, taken->userNameHash});
     return Fire(rt, li, pass, entering.state, InfoOf(*rt, li, entering), Callback::Enter);
 }
 

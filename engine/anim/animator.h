@@ -265,8 +265,8 @@ private:
     AnimatorUpdateMode _updateMode = AnimatorUpdateMode::Normal;
     bool _keepStateOnDisable = false;
 
-    REFLECT_DERIVED(Animator, Behaviour, SERIALIZED(_controller), SERIALIZED(_speed), SERIALIZED(_updateMode),
-                    SERIALIZED(_keepStateOnDisable))
+    REFLECT_DERIVED(Animator, Behaviour, SERIALIZED(_controller), SERIALIZED(_speed),
+                    SERIALIZED(_updateMode), SERIALIZED(_keepStateOnDisable))
 };
 
 }  // namespace engine

@@ -249,9 +249,9 @@ AnimatorControllerParameter ReadParameter(const JsonReader& r) {
     AnimatorControllerParameter p;
     p.name = r.String("name");
     p.type = r.Field("type").AsEnum<ParamType>({{"Float", ParamType::Float},
-                                           {"Int", ParamType::Int},
-                                           {"Bool", ParamType::Bool},
-                                           {"Trigger", ParamType::Trigger}});
+                                                {"Int", ParamType::Int},
+                                                {"Bool", ParamType::Bool},
+                                                {"Trigger", ParamType::Trigger}});
     switch (p.type) {
         case ParamType::Float:
             p.defaultFloat = r.Float("default", 0.0f);

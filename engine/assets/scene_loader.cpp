@@ -47,7 +47,8 @@ Target Find(const std::string& name) {
         return {key, AssetDatabase::NameOfKey(key), index};
     }
     if (!AssetDatabase::Exists(name))
-        throw ArgumentException("Scene '" + name + "' is neither in the scene list nor a content file.");
+        throw ArgumentException("Scene '" + name +
+                                "' is neither in the scene list nor a content file.");
     return {name, AssetDatabase::NameOfKey(name), -1};
 }
 

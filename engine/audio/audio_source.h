@@ -94,9 +94,9 @@ private:
     bool _playOnAwake = true;
     bool _ignoreListenerPause = false;
 
-    REFLECT_DERIVED(AudioSource, Behaviour, SERIALIZED(_clip), SERIALIZED(_output), SERIALIZED(_volume),
-                    SERIALIZED(_pitch), SERIALIZED(_loop), SERIALIZED(_mute), SERIALIZED(_playOnAwake),
-                    SERIALIZED(_ignoreListenerPause))
+    REFLECT_DERIVED(AudioSource, Behaviour, SERIALIZED(_clip), SERIALIZED(_output),
+                    SERIALIZED(_volume), SERIALIZED(_pitch), SERIALIZED(_loop), SERIALIZED(_mute),
+                    SERIALIZED(_playOnAwake), SERIALIZED(_ignoreListenerPause))
 };
 
 }  // namespace engine

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "engine/compute/compute_workers.h"
 #include "engine/base/errors.h"
+#include "engine/compute/compute_workers.h"
 
 REFLECT_DEFINE(engine::ComputeShader)
 

@@ -73,11 +73,12 @@ bool CastRecord(const std::type_info& from, const std::type_info& to, void* poin
 class Any {
 public:
     Any() = default;
-    Any(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+    Any(std::nullptr_t) {}                             // NOLINT(google-explicit-constructor)
     Any(const char* text) : Any(std::string(text)) {}  // NOLINT(google-explicit-constructor)
 
-    template <class T, class D = std::decay_t<T>,
-              class = std::enable_if_t<!std::is_same_v<D, Any> && !std::is_same_v<D, std::nullptr_t>>>
+    template <
+        class T, class D = std::decay_t<T>,
+        class = std::enable_if_t<!std::is_same_v<D, Any> && !std::is_same_v<D, std::nullptr_t>>>
     Any(T&& value) {  // NOLINT(google-explicit-constructor)
         Emplace<D>(std::forward<T>(value));
     }
@@ -197,12 +198,13 @@ private:
         void* (*recordPointer)(const void* p);
         const std::type_info& (*recordClass)();
         std::shared_ptr<void> (*shareRecord)(const void* p);  // shared records only
-        Ref<Object> (*asRef)(const void* p);                   // object handles only
+        Ref<Object> (*asRef)(const void* p);                  // object handles only
     };
 
     template <class D>
-    static constexpr bool kFitsInline = sizeof(D) <= kInline && alignof(D) <= alignof(std::max_align_t) &&
-                                        std::is_nothrow_move_constructible_v<D>;
+    static constexpr bool kFitsInline =
+        sizeof(D) <= kInline &&
+        alignof(D) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<D>;
 
     template <class D>
     static const Ops* OpsFor() {
@@ -297,7 +299,8 @@ private:
     static constexpr std::shared_ptr<void> (*ShareRecordFor())(const void*) {
         if constexpr (detail::IsSharedPtr<D>::value) {
             return [](const void* p) {
-                return std::shared_ptr<void>(*static_cast<const D*>(p), static_cast<void*>(nullptr));
+                return std::shared_ptr<void>(*static_cast<const D*>(p),
+                                             static_cast<void*>(nullptr));
             };
         }
         return nullptr;

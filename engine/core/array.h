@@ -2,8 +2,8 @@
 // data and the collections of the system use it. Copies are deep.
 #pragma once
 #include <algorithm>
-#include <cstddef>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -99,9 +99,7 @@ public:
         return out;
     }
 
-    bool operator==(const Array& other) const
-        requires std::equality_comparable<T>
-    {
+    bool operator==(const Array& other) const requires std::equality_comparable<T> {
         if (_null || other._null) return _null == other._null;
         return std::equal(begin(), end(), other.begin(), other.end());
     }

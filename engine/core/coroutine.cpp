@@ -84,7 +84,9 @@ void Resume(const std::shared_ptr<State>& s) {
     s->setPassSerial = Sched().passSerial;
     using K = YieldInstruction::Kind;
     switch (s->waiting.kind) {
-        case K::Seconds: s->resumeAt = Time::TimeSecondsAsDouble() + s->waiting.seconds; break;
+        case K::Seconds:
+            s->resumeAt = Time::TimeSecondsAsDouble() + s->waiting.seconds;
+            break;
         case K::RealtimeSeconds:
             s->resumeAt = Time::RealtimeSinceStartupAsDouble() + s->waiting.seconds;
             break;
@@ -98,7 +100,8 @@ void Resume(const std::shared_ptr<State>& s) {
                 Lifecycle::StartCoroutine(child);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -106,14 +109,20 @@ bool Ready(State& s, int pass) {
     using K = YieldInstruction::Kind;
     const bool laterFrame = PlayerLoop::FrameIndex() > s.setFrame;
     switch (s.waiting.kind) {
-        case K::NextFrame: return pass == 0 && laterFrame;
-        case K::Seconds: return pass == 0 && laterFrame && Time::TimeSecondsAsDouble() >= s.resumeAt;
+        case K::NextFrame:
+            return pass == 0 && laterFrame;
+        case K::Seconds:
+            return pass == 0 && laterFrame && Time::TimeSecondsAsDouble() >= s.resumeAt;
         case K::RealtimeSeconds:
             return pass == 0 && laterFrame && Time::RealtimeSinceStartupAsDouble() >= s.resumeAt;
-        case K::EndOfFrame: return pass == 2;
-        case K::FixedUpdate: return pass == 1 && s.setPassSerial != Sched().passSerial;
-        case K::Until: return pass == 0 && laterFrame && s.waiting.until && s.waiting.until();
-        case K::Nested: return !s.waiting.nested || s.waiting.nested->done || s.waiting.nested->stopped;
+        case K::EndOfFrame:
+            return pass == 2;
+        case K::FixedUpdate:
+            return pass == 1 && s.setPassSerial != Sched().passSerial;
+        case K::Until:
+            return pass == 0 && laterFrame && s.waiting.until && s.waiting.until();
+        case K::Nested:
+            return !s.waiting.nested || s.waiting.nested->done || s.waiting.nested->stopped;
     }
     return false;
 }
@@ -184,7 +193,8 @@ CoroutineHandle Behaviour::StartCoroutine(Coroutine routine) {
 void Behaviour::StopCoroutine(const CoroutineHandle& routine) {
     auto& state = routine.State();
     if (!state || state->ownerRaw != this) return;
-    for (auto s = state; s; s = s->waiting.kind == YieldInstruction::Kind::Nested ? s->waiting.nested : nullptr) {
+    for (auto s = state; s;
+         s = s->waiting.kind == YieldInstruction::Kind::Nested ? s->waiting.nested : nullptr) {
         s->stopped = true;
     }
 }

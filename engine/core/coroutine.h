@@ -101,7 +101,8 @@ private:
 class CoroutineHandle {
 public:
     CoroutineHandle() = default;
-    explicit CoroutineHandle(std::shared_ptr<detail::CoroutineState> state) : _state(std::move(state)) {}
+    explicit CoroutineHandle(std::shared_ptr<detail::CoroutineState> state)
+        : _state(std::move(state)) {}
     /// True while the coroutine has neither finished nor been stopped.
     bool IsRunning() const;
     explicit operator bool() const { return static_cast<bool>(_state); }

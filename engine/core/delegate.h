@@ -36,11 +36,10 @@ public:
     }
 
     /// Any other callable (a lambda): equal only to copies of this delegate.
-    template <class F,
-              class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Delegate> &&
-                                       !std::is_pointer_v<std::decay_t<F>> &&
-                                       !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
-                                       std::is_invocable_r_v<R, F&, Args...>>>
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Delegate> &&
+                                                !std::is_pointer_v<std::decay_t<F>> &&
+                                                !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
+                                                std::is_invocable_r_v<R, F&, Args...>>>
     Delegate(F&& callable)  // NOLINT(google-explicit-constructor)
         : _fn(std::forward<F>(callable)), _kind(Kind::Callable), _serial(NextSerial()) {}
 
@@ -78,7 +77,8 @@ public:
 
     /// Calls the target; calling an empty delegate is a null-reference error.
     R operator()(Args... args) const {
-        if (!_fn) throw NullReferenceException("Object reference not set to an instance of an object.");
+        if (!_fn)
+            throw NullReferenceException("Object reference not set to an instance of an object.");
         return _fn(std::forward<Args>(args)...);
     }
     R Invoke(Args... args) const { return (*this)(std::forward<Args>(args)...); }
@@ -86,10 +86,14 @@ public:
     bool operator==(const Delegate& other) const {
         if (_kind != other._kind) return false;
         switch (_kind) {
-            case Kind::None: return true;
-            case Kind::Free: return _method == other._method;
-            case Kind::Member: return _target == other._target && _method == other._method;
-            case Kind::Callable: return _serial == other._serial;
+            case Kind::None:
+                return true;
+            case Kind::Free:
+                return _method == other._method;
+            case Kind::Member:
+                return _target == other._target && _method == other._method;
+            case Kind::Callable:
+                return _serial == other._serial;
         }
         return false;
     }

@@ -56,9 +56,7 @@ public:
         if (i < 0) throw KeyNotFoundException("The given key was not present in the dictionary.");
         return _slots[static_cast<size_t>(i)].entry.value;
     }
-    V& At(const K& key) {
-        return const_cast<V&>(static_cast<const Dictionary*>(this)->At(key));
-    }
+    V& At(const K& key) { return const_cast<V&>(static_cast<const Dictionary*>(this)->At(key)); }
     [[nodiscard]] bool TryGetValue(const K& key, V& value) const {
         const int32_t i = Find(key);
         if (i < 0) {
@@ -166,9 +164,7 @@ public:
         }
     }
 
-    bool operator==(const Dictionary& other) const
-        requires std::equality_comparable<V>
-    {
+    bool operator==(const Dictionary& other) const requires std::equality_comparable<V> {
         if (_null || other._null) return _null == other._null;
         if (Count() != other.Count()) return false;
         for (const auto& e : *this) {
@@ -190,7 +186,8 @@ private:
     int32_t Find(const K& key) const {
         if (_buckets.empty()) return -1;
         const size_t h = Hash{}(key);
-        for (int32_t i = _buckets[h % _buckets.size()]; i >= 0; i = _slots[static_cast<size_t>(i)].next) {
+        for (int32_t i = _buckets[h % _buckets.size()]; i >= 0;
+             i = _slots[static_cast<size_t>(i)].next) {
             const Slot& slot = _slots[static_cast<size_t>(i)];
             if (slot.hash == h && Eq{}(slot.entry.key, key)) return i;
         }
@@ -204,7 +201,8 @@ private:
             _freeList = _slots[static_cast<size_t>(i)].next;
             --_freeCount;
         } else {
-            if (_count >= static_cast<int32_t>(_buckets.size())) Rehash(_buckets.empty() ? 3 : _buckets.size() * 2 + 1);
+            if (_count >= static_cast<int32_t>(_buckets.size()))
+                Rehash(_buckets.empty() ? 3 : _buckets.size() * 2 + 1);
             i = _count++;
             _slots.emplace_back();
         }

@@ -80,7 +80,8 @@ void GameObject::AssignScene(Scene* scene) {
 void GameObject::AttachComponent(const Ref<Component>& componentRef) {
     Component* component = componentRef.Get();
     if (!component) throw ArgumentException("The component is none.");
-    if (component->_gameObject) throw ArgumentException("The component belongs to an object already.");
+    if (component->_gameObject)
+        throw ArgumentException("The component belongs to an object already.");
     Attach(component);
 }
 
@@ -99,7 +100,8 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::SetLayer(int32_t layer) {
     if (layer < 0 || layer > 31)
-        throw ArgumentException("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+        throw ArgumentException(
+            "A game object can only be in one layer. The layer needs to be in the range [0...31]");
     _layer = layer;
 }
 

@@ -34,7 +34,9 @@ public:
         _count = other._count;
     }
     List(List&& other) noexcept
-        : _items(std::move(other._items)), _count(other._count), _capacity(other._capacity),
+        : _items(std::move(other._items)),
+          _count(other._count),
+          _capacity(other._capacity),
           _null(other._null) {
         other._count = other._capacity = 0;
         other._null = false;
@@ -152,9 +154,7 @@ public:
     const T* begin() const { return _items.get(); }
     const T* end() const { return _items.get() + _count; }
 
-    bool operator==(const List& other) const
-        requires std::equality_comparable<T>
-    {
+    bool operator==(const List& other) const requires std::equality_comparable<T> {
         if (_null || other._null) return _null == other._null;
         return std::equal(begin(), end(), other.begin(), other.end());
     }

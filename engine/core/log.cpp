@@ -23,11 +23,16 @@ LogState& Logs() {
 
 const char* ToString(LogType type) {
     switch (type) {
-        case LogType::Error: return "Error";
-        case LogType::Assert: return "Assert";
-        case LogType::Warning: return "Warning";
-        case LogType::Log: return "Log";
-        case LogType::Exception: return "Exception";
+        case LogType::Error:
+            return "Error";
+        case LogType::Assert:
+            return "Assert";
+        case LogType::Warning:
+            return "Warning";
+        case LogType::Log:
+            return "Log";
+        case LogType::Exception:
+            return "Exception";
     }
     return "Log";
 }
@@ -105,8 +110,9 @@ std::vector<std::string> LogCapture::Messages() const {
 
 bool LogCapture::Contains(const std::string& text) const {
     std::lock_guard lock(_mutex);
-    return std::any_of(_entries.begin(), _entries.end(),
-                       [&](const LogEntry& e) { return e.message.find(text) != std::string::npos; });
+    return std::any_of(_entries.begin(), _entries.end(), [&](const LogEntry& e) {
+        return e.message.find(text) != std::string::npos;
+    });
 }
 
 size_t LogCapture::Count(LogType type) const {

@@ -27,7 +27,8 @@ struct LoopState {
     size_t freed = 0;
     // Copy-on-write: a phase runs the list it started with, and changes made meanwhile
     // (systems adding or removing systems) replace the list instead of editing it.
-    std::shared_ptr<const std::vector<System>> systems = std::make_shared<const std::vector<System>>();
+    std::shared_ptr<const std::vector<System>> systems =
+        std::make_shared<const std::vector<System>>();
     int nextSystemId = 1;
     int64_t frameIndex = 0;
     double fixedAccumulator = 0;
@@ -94,7 +95,8 @@ void PlayerLoop::Step(float frameSeconds) {
     t.time += t.deltaTime;
 
     loop.fixedAccumulator += t.deltaTime;
-    while (t.timeScale > 0.0f && loop.fixedAccumulator >= static_cast<double>(t.fixedDeltaTime) - 1e-9) {
+    while (t.timeScale > 0.0f &&
+           loop.fixedAccumulator >= static_cast<double>(t.fixedDeltaTime) - 1e-9) {
         loop.fixedAccumulator -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedTimeStep = true;
@@ -135,9 +137,10 @@ int PlayerLoop::AddSystem(LoopPhase phase, std::function<void()> system, int ord
     auto systems = *L().systems;
     const int id = L().nextSystemId++;
     System s{id, phase, order, std::move(system)};
-    auto at = std::upper_bound(systems.begin(), systems.end(), s, [](const System& a, const System& b) {
-        return a.phase != b.phase ? a.phase < b.phase : a.order < b.order;
-    });
+    auto at =
+        std::upper_bound(systems.begin(), systems.end(), s, [](const System& a, const System& b) {
+            return a.phase != b.phase ? a.phase < b.phase : a.order < b.order;
+        });
     systems.insert(at, std::move(s));
     L().systems = std::make_shared<const std::vector<System>>(std::move(systems));
     return id;
@@ -145,7 +148,8 @@ int PlayerLoop::AddSystem(LoopPhase phase, std::function<void()> system, int ord
 
 void PlayerLoop::RemoveSystem(int id) {
     auto systems = *L().systems;
-    systems.erase(std::remove_if(systems.begin(), systems.end(), [id](const System& s) { return s.id == id; }),
+    systems.erase(std::remove_if(systems.begin(), systems.end(),
+                                 [id](const System& s) { return s.id == id; }),
                   systems.end());
     L().systems = std::make_shared<const std::vector<System>>(std::move(systems));
 }
@@ -171,7 +175,9 @@ void PlayerLoop::SendApplicationQuit() {
     ForEachLiveBehaviour([](Behaviour& b) { b.OnApplicationQuit(); });
 }
 
-void PlayerLoop::AddResetHook(std::function<void()> hook) { L().resetHooks.push_back(std::move(hook)); }
+void PlayerLoop::AddResetHook(std::function<void()> hook) {
+    L().resetHooks.push_back(std::move(hook));
+}
 
 int64_t PlayerLoop::FrameIndex() { return L().frameIndex; }
 

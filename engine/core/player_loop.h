@@ -14,14 +14,14 @@ class Behaviour;
 
 /// Where a system of an engine module runs within the frame.
 enum class LoopPhase {
-    FixedPhysics3D,   // inside each fixed step, after FixedUpdate
-    FixedPhysics2D,   // after the 3D step
-    FixedCallbacks,   // trigger and collision callbacks of both
-    Input,            // after the fixed steps
-    Navigation,       // after the coroutines: agents move
-    Animators,        // after navigation
-    PostLateUpdate,   // after LateUpdate
-    EndOfFrame,       // after deferred destruction: completions become visible next frame
+    FixedPhysics3D,  // inside each fixed step, after FixedUpdate
+    FixedPhysics2D,  // after the 3D step
+    FixedCallbacks,  // trigger and collision callbacks of both
+    Input,           // after the fixed steps
+    Navigation,      // after the coroutines: agents move
+    Animators,       // after navigation
+    PostLateUpdate,  // after LateUpdate
+    EndOfFrame,      // after deferred destruction: completions become visible next frame
 };
 
 class PlayerLoop {

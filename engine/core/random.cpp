@@ -31,9 +31,7 @@ uint32_t RandomGenerator::NextUInt() {
     return _state.s3;
 }
 
-float RandomGenerator::Value() {
-    return static_cast<float>(NextUInt() & 0x7FFFFFu) / 8388607.0f;
-}
+float RandomGenerator::Value() { return static_cast<float>(NextUInt() & 0x7FFFFFu) / 8388607.0f; }
 
 float RandomGenerator::Range(float min, float max) {
     const float t = Value();

@@ -65,7 +65,8 @@ Scene& SceneManager::CreateScene(const std::string& name, int32_t buildIndex) {
 
 void SceneManager::UnloadScene(Scene& scene) {
     if (&scene == S().persistent) return;
-    for (GameObject* go : std::vector<GameObject*>(scene._roots)) Object::DestroyImmediate(Ref<Object>(go));
+    for (GameObject* go : std::vector<GameObject*>(scene._roots))
+        Object::DestroyImmediate(Ref<Object>(go));
     scene._loaded = false;
     S().sceneUnloaded.Invoke(&scene);
     if (S().active == &scene) S().active = nullptr;
@@ -130,7 +131,9 @@ void Object::DontDestroyOnLoad(const Ref<Object>& object) {
     if (!go) return;  // assets live across loads anyway
     Transform* t = go->TransformRaw();
     while (t && t->ParentRaw()) t = t->ParentRaw();
-    if (t && t->Owner()) SceneManager::MoveGameObjectToScene(Ref<GameObject>(t->Owner()), SceneManager::PersistentScene());
+    if (t && t->Owner())
+        SceneManager::MoveGameObjectToScene(Ref<GameObject>(t->Owner()),
+                                            SceneManager::PersistentScene());
 }
 
 }  // namespace engine

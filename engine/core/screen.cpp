@@ -36,7 +36,8 @@ Rect Screen::SafeArea() { return Display().safeArea; }
 int32_t Screen::RefreshRate() { return Display().refreshRate; }
 
 void Screen::SetResolution(int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0) throw ArgumentException("Screen width and height must be greater than 0.");
+    if (width <= 0 || height <= 0)
+        throw ArgumentException("Screen width and height must be greater than 0.");
     Display().width = width;
     Display().height = height;
     Display().safeArea = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
@@ -49,7 +50,8 @@ void Screen::SetDpi(float dpi) {
 
 void Screen::SetOrientation(ScreenOrientation orientation) {
     auto& s = Display();
-    if (orientation != ScreenOrientation::AutoRotation && s.orientation != ScreenOrientation::AutoRotation &&
+    if (orientation != ScreenOrientation::AutoRotation &&
+        s.orientation != ScreenOrientation::AutoRotation &&
         IsLandscape(orientation) != IsLandscape(s.orientation)) {
         SetResolution(s.height, s.width);
     }

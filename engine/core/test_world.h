@@ -8,7 +8,8 @@ namespace engine {
 
 class TestWorld {
 public:
-    explicit TestWorld(float frameSeconds = 0.02f, float fixedSeconds = 0.02f) : _frame(frameSeconds) {
+    explicit TestWorld(float frameSeconds = 0.02f, float fixedSeconds = 0.02f)
+        : _frame(frameSeconds) {
         ResetEngine();
         Time::SetFixedDeltaTime(fixedSeconds);
     }

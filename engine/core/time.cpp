@@ -13,15 +13,24 @@ Time::State& Clock() {
 
 Time::State& Time::Mutable() { return Clock(); }
 
-float Time::DeltaTime() { return Clock().inFixedTimeStep ? Clock().fixedDeltaTime * (Clock().timeScale > 0 ? 1.0f : 0.0f) : Clock().deltaTime; }
+float Time::DeltaTime() {
+    return Clock().inFixedTimeStep ? Clock().fixedDeltaTime * (Clock().timeScale > 0 ? 1.0f : 0.0f)
+                                   : Clock().deltaTime;
+}
 float Time::UnscaledDeltaTime() { return Clock().unscaledDeltaTime; }
-float Time::TimeSeconds() { return static_cast<float>(Clock().inFixedTimeStep ? Clock().fixedTime : Clock().time); }
-double Time::TimeSecondsAsDouble() { return Clock().inFixedTimeStep ? Clock().fixedTime : Clock().time; }
+float Time::TimeSeconds() {
+    return static_cast<float>(Clock().inFixedTimeStep ? Clock().fixedTime : Clock().time);
+}
+double Time::TimeSecondsAsDouble() {
+    return Clock().inFixedTimeStep ? Clock().fixedTime : Clock().time;
+}
 float Time::UnscaledTime() { return static_cast<float>(Clock().unscaledTime); }
 double Time::UnscaledTimeAsDouble() { return Clock().unscaledTime; }
 float Time::FixedTime() { return static_cast<float>(Clock().fixedTime); }
 float Time::FixedDeltaTime() { return Clock().fixedDeltaTime; }
-float Time::FixedUnscaledDeltaTime() { return Clock().timeScale > 0 ? Clock().fixedDeltaTime / Clock().timeScale : 0.0f; }
+float Time::FixedUnscaledDeltaTime() {
+    return Clock().timeScale > 0 ? Clock().fixedDeltaTime / Clock().timeScale : 0.0f;
+}
 
 void Time::SetFixedDeltaTime(float seconds) {
     if (!(seconds > 0.0f)) throw ArgumentOutOfRangeException("fixedDeltaTime must be positive.");

@@ -8,13 +8,17 @@
 
 namespace engine {
 
-Ref<Transform> Transform::Parent() const { return _parent ? Ref<Transform>(_parent) : Ref<Transform>(); }
+Ref<Transform> Transform::Parent() const {
+    return _parent ? Ref<Transform>(_parent) : Ref<Transform>();
+}
 
 void Transform::SetParent(const Ref<Transform>& parentRef, bool worldPositionStays) {
     Transform* parent = parentRef.Get();
     if (parent == _parent) return;
     for (Transform* t = parent; t; t = t->_parent) {
-        if (t == this) throw ArgumentException("Cannot make a transform a child of itself or of its own children.");
+        if (t == this)
+            throw ArgumentException(
+                "Cannot make a transform a child of itself or of its own children.");
     }
     GameObject* go = Owner();
     const bool wasActive = go && go->ActiveInHierarchy();
@@ -50,7 +54,8 @@ void Transform::SetParent(const Ref<Transform>& parentRef, bool worldPositionSta
 }
 
 Vector3 Transform::Position() const {
-    return _parent ? _parent->LocalToWorldMatrix().MultiplyPoint3x4(_localPosition) : _localPosition;
+    return _parent ? _parent->LocalToWorldMatrix().MultiplyPoint3x4(_localPosition)
+                   : _localPosition;
 }
 
 void Transform::SetPosition(const Vector3& position) {
@@ -93,7 +98,8 @@ void Transform::SetUp(const Vector3& up) {
 }
 
 void Transform::Translate(const Vector3& translation, Space relativeTo) {
-    SetPosition(Position() + (relativeTo == Space::Self ? TransformDirection(translation) : translation));
+    SetPosition(Position() +
+                (relativeTo == Space::Self ? TransformDirection(translation) : translation));
 }
 
 void Transform::Rotate(const Vector3& eulers, Space relativeTo) {
@@ -145,7 +151,8 @@ void Transform::TakeOver(Transform& other) {
 }
 
 Ref<Transform> Transform::GetChild(int32_t index) const {
-    if (index < 0 || index >= ChildCount()) throw ArgumentOutOfRangeException("Transform child out of bounds");
+    if (index < 0 || index >= ChildCount())
+        throw ArgumentOutOfRangeException("Transform child out of bounds");
     return Ref<Transform>(_children[static_cast<size_t>(index)]);
 }
 
@@ -154,7 +161,8 @@ Ref<Transform> Transform::Find(const std::string& path) const {
     size_t start = 0;
     while (current) {
         const size_t slash = path.find('/', start);
-        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string name =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         const Transform* next = nullptr;
         for (Transform* child : current->_children) {
             if (child->Name() == name) {
@@ -186,7 +194,8 @@ bool Transform::IsChildOf(const Ref<Transform>& parent) const {
 int32_t Transform::GetSiblingIndex() const {
     if (_parent) {
         auto& siblings = _parent->_children;
-        return static_cast<int32_t>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+        return static_cast<int32_t>(std::find(siblings.begin(), siblings.end(), this) -
+                                    siblings.begin());
     }
     return 0;
 }

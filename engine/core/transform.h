@@ -50,13 +50,19 @@ public:
     void SetRight(const Vector3& right);
     void SetUp(const Vector3& up);
 
-    Vector3 TransformPoint(const Vector3& point) const { return LocalToWorldMatrix().MultiplyPoint3x4(point); }
-    Vector3 InverseTransformPoint(const Vector3& point) const { return WorldToLocalMatrix().MultiplyPoint3x4(point); }
+    Vector3 TransformPoint(const Vector3& point) const {
+        return LocalToWorldMatrix().MultiplyPoint3x4(point);
+    }
+    Vector3 InverseTransformPoint(const Vector3& point) const {
+        return WorldToLocalMatrix().MultiplyPoint3x4(point);
+    }
     Vector3 TransformDirection(const Vector3& direction) const { return Rotation() * direction; }
     Vector3 InverseTransformDirection(const Vector3& direction) const {
         return Quaternion::Inverse(Rotation()) * direction;
     }
-    Vector3 TransformVector(const Vector3& vector) const { return LocalToWorldMatrix().MultiplyVector(vector); }
+    Vector3 TransformVector(const Vector3& vector) const {
+        return LocalToWorldMatrix().MultiplyVector(vector);
+    }
     Vector3 InverseTransformVector(const Vector3& vector) const {
         return WorldToLocalMatrix().MultiplyVector(vector);
     }

@@ -128,7 +128,8 @@ void Files::SyncFolder(const std::filesystem::path& folder) {
 void Files::CreateFolders(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) throw IOException("Cannot create folder '" + folder.string() + "': " + error.message());
+    if (error)
+        throw IOException("Cannot create folder '" + folder.string() + "': " + error.message());
 }
 
 std::filesystem::path Files::TemporaryFor(const std::filesystem::path& file) {

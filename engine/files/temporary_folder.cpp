@@ -17,7 +17,8 @@ TemporaryPersistentFolder::TemporaryPersistentFolder(const std::filesystem::path
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!::mkdtemp(name.data()))
-        throw IOException("Cannot create a folder in '" + parent.string() + "': " + std::strerror(errno));
+        throw IOException("Cannot create a folder in '" + parent.string() +
+                          "': " + std::strerror(errno));
     _path = name.data();
     Files::SetPersistentDataPath(_path);
 }

@@ -15,7 +15,19 @@ constexpr int32_t kKeyCount = 512;
 constexpr float kMultiTapSeconds = 0.5f;
 constexpr float kMultiTapPixels = 50.0f;
 
-enum class EventKind { TouchDown, TouchMove, TouchUp, TouchCancel, MouseMove, MouseDown, MouseUp, Scroll, KeyDown, KeyUp, Text };
+enum class EventKind {
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    TouchCancel,
+    MouseMove,
+    MouseDown,
+    MouseUp,
+    Scroll,
+    KeyDown,
+    KeyUp,
+    Text
+};
 
 struct Event {
     EventKind kind;
@@ -92,7 +104,8 @@ TouchSlot* FindTouch(int32_t fingerId) {
 
 bool FingerDownAfterQueue(int32_t fingerId) {
     const TouchSlot* slot = FindTouch(fingerId);
-    bool down = slot && slot->touch.phase != TouchPhase::Ended && slot->touch.phase != TouchPhase::Canceled;
+    bool down =
+        slot && slot->touch.phase != TouchPhase::Ended && slot->touch.phase != TouchPhase::Canceled;
     for (const auto& e : S().queue) {
         if (e.id != fingerId) continue;
         if (e.kind == EventKind::TouchDown) down = true;
@@ -115,12 +128,14 @@ bool KeyHeldAfterQueue(int32_t key) {
 /// Refuses a finger event unless the finger will be down (or up) when the event applies.
 void RequireFinger(int32_t fingerId, bool down) {
     if (FingerDownAfterQueue(fingerId) != down)
-        throw InvalidOperationException("Finger " + std::to_string(fingerId) + (down ? " is not down." : " is already down."));
+        throw InvalidOperationException("Finger " + std::to_string(fingerId) +
+                                        (down ? " is not down." : " is already down."));
 }
 
 /// The same for a key or mouse button, named `what` in the message.
 void RequireKey(int32_t key, bool held, const std::string& what) {
-    if (KeyHeldAfterQueue(key) != held) throw InvalidOperationException(what + (held ? " is not down." : " is already down."));
+    if (KeyHeldAfterQueue(key) != held)
+        throw InvalidOperationException(what + (held ? " is not down." : " is already down."));
 }
 
 void Enqueue(Event e) {
@@ -163,7 +178,8 @@ bool Apply(InputState& s, const Event& e, double now) {
             TouchSlot* slot = FindTouch(e.id);
             if (!slot) return true;
             if (slot->changedThisFrame) return false;
-            slot->touch.phase = e.kind == EventKind::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled;
+            slot->touch.phase =
+                e.kind == EventKind::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled;
             slot->touch.deltaTime = static_cast<float>(now - slot->lastChange);
             slot->lastChange = now;
             slot->changedThisFrame = true;
@@ -176,7 +192,8 @@ bool Apply(InputState& s, const Event& e, double now) {
             return true;
         }
         case EventKind::MouseMove:
-            if (s.mouseEdgeThisFrame) return false;  // the press or release happened where the mouse was
+            if (s.mouseEdgeThisFrame)
+                return false;  // the press or release happened where the mouse was
             s.mousePosition = e.value;
             return true;
         case EventKind::Scroll:

@@ -41,8 +41,8 @@ float VectorAngle(const V& from, const V& to) {
 }
 
 template <class V>
-V SmoothDampVector(const V& current, V target, V& currentVelocity, float smoothTime,
-                   float maxSpeed, float deltaTime) {
+V SmoothDampVector(const V& current, V target, V& currentVelocity, float smoothTime, float maxSpeed,
+                   float deltaTime) {
     smoothTime = Mathf::Max(0.0001f, smoothTime);
     const float omega = 2.0f / smoothTime;
     const float x = omega * deltaTime;

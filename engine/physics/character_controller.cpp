@@ -36,14 +36,17 @@ struct Blockers {
 
     bool Blocks(const ColliderData& other) const {
         const PhysicsWorld& world = PhysicsWorld::Get();
-        return &other != &self && other.Solid() && other.collider->Owner() != self.collider->Owner() &&
-               world.LayersMeet(self.LiveLayer(), other.LiveLayer()) && !world.IsIgnored(self.id, other.id);
+        return &other != &self && other.Solid() &&
+               other.collider->Owner() != self.collider->Owner() &&
+               world.LayersMeet(self.LiveLayer(), other.LiveLayer()) &&
+               !world.IsIgnored(self.id, other.id);
     }
     bool MayBlock(const btCollisionObject* object) const {
         if (object == self.object.get()) return false;
         const auto* proxy = static_cast<const ProxyData*>(object->getUserPointer());
         if (!proxy) return false;
-        if (proxy->kind == ProxyData::Kind::Collider) return Blocks(static_cast<const ColliderData&>(*proxy));
+        if (proxy->kind == ProxyData::Kind::Collider)
+            return Blocks(static_cast<const ColliderData&>(*proxy));
         const auto& body = static_cast<const detail::BodyData&>(*proxy);
         return body.rigidbody->DetectCollisions() && !body.solids.empty();
     }
@@ -57,16 +60,19 @@ struct SweepHit {
 };
 
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(const Blockers& blockers, const btVector3& direction) : blockers(blockers), direction(direction) {}
+    SweepCallback(const Blockers& blockers, const btVector3& direction)
+        : blockers(blockers), direction(direction) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return blockers.MayBlock(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
 
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        const btVector3 n = normalInWorldSpace
-                                ? r.m_hitNormalLocal
-                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                             bool normalInWorldSpace) override {
+        const btVector3 n =
+            normalInWorldSpace
+                ? r.m_hitNormalLocal
+                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         // Surfaces the capsule moves away from or along do not stop it.
         if (n.dot(direction) >= btScalar(-1e-4)) return m_closestHitFraction;
         const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -94,7 +100,8 @@ struct GroundRayCallback : btCollisionWorld::ClosestRayResultCallback {
         return blockers.MayBlock(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
 
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
         const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         const ColliderData* c = PhysicsWorld::Get().Resolve(r.m_collisionObject, index);
         if (!c || !blockers.Blocks(*c)) return m_closestHitFraction;
@@ -105,18 +112,21 @@ struct GroundRayCallback : btCollisionWorld::ClosestRayResultCallback {
 };
 
 struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
-    PenetrationCallback(const Blockers& blockers, const btCollisionObject* probe) : blockers(blockers), probe(probe) {}
+    PenetrationCallback(const Blockers& blockers, const btCollisionObject* probe)
+        : blockers(blockers), probe(probe) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return blockers.MayBlock(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
 
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                             int index0, const btCollisionObjectWrapper* w1, int,
+                             int index1) override {
         if (cp.getDistance() >= btScalar(-kBackOff) || -cp.getDistance() <= depth) return 0;
         const bool probeFirst = w0->getCollisionObject() == probe;
-        const ColliderData* c = PhysicsWorld::Get().Resolve(probeFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
-                                                            probeFirst ? index1 : index0);
+        const ColliderData* c = PhysicsWorld::Get().Resolve(
+            probeFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
+            probeFirst ? index1 : index0);
         if (!c || !blockers.Blocks(*c)) return 0;
         depth = -cp.getDistance();
         push = probeFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
@@ -154,7 +164,8 @@ Vector3 Horizontal(const Vector3& v) { return {v.x, 0.0f, v.z}; }
 /// One Move: the sweeps, the flags and the colliders hit, first hit of each kept.
 class Mover {
 public:
-    Mover(btCollisionWorld* world, const Blockers& blockers, float radius, float halfSegment, float skin)
+    Mover(btCollisionWorld* world, const Blockers& blockers, float radius, float halfSegment,
+          float skin)
         : _world(world),
           _blockers(blockers),
           _sweepShape(radius + skin, 2 * halfSegment),
@@ -211,7 +222,8 @@ public:
         _hits.clear();
         MoveResult result;
         result.position = request.origin;
-        const float stepUp = allowStep && request.side.SqrMagnitude() > 0 ? request.stepOffset : 0.0f;
+        const float stepUp =
+            allowStep && request.side.SqrMagnitude() > 0 ? request.stepOffset : 0.0f;
         const float risen = Rise(request, stepUp, result);
         Slide(request, result);
         Drop(request, std::max(0.0f, risen - request.up), allowStep, result);
@@ -225,7 +237,8 @@ private:
     float Rise(const MoveRequest& request, float stepUp, MoveResult& result) {
         if (!(request.up + stepUp > 0)) return 0.0f;
         const SweepHit hit = Sweep(result.position, Vector3::Up, request.up + stepUp);
-        if (hit.hit && request.up > 0 && hit.distance < request.up) result.flags |= CollisionFlags::Above;
+        if (hit.hit && request.up > 0 && hit.distance < request.up)
+            result.flags |= CollisionFlags::Above;
         result.position += Vector3::Up * hit.distance;
         return hit.distance;
     }
@@ -267,7 +280,8 @@ private:
             return;
         }
         if (hit.normal.y > 0 && (request.down > 0 || onStep)) result.flags |= CollisionFlags::Below;
-        const bool edge = onStep && WalkableBeyond(hit.point, request.side.Normalized(), request.walkableY);
+        const bool edge =
+            onStep && WalkableBeyond(hit.point, request.side.Normalized(), request.walkableY);
         if (request.Walkable(hit.normal) || edge) return;
         // A step onto an unwalkable surface is not taken.
         if (onStep && allowStep) {
@@ -278,7 +292,9 @@ private:
         Vector3 slide = Vector3::Down * (drop - hit.distance);
         slide -= hit.normal * Vector3::Dot(slide, hit.normal);
         const float length = slide.Magnitude();
-        if (length > 1e-6f) result.position += slide / length * Sweep(result.position, slide / length, length).distance;
+        if (length > 1e-6f)
+            result.position +=
+                slide / length * Sweep(result.position, slide / length, length).distance;
     }
 
     void Record(const SweepHit& hit) {
@@ -296,14 +312,16 @@ private:
 
 /// Sends OnControllerColliderHit to the behaviours of the controller's object for each collider
 /// hit that still takes part, until the controller goes.
-void ReportHits(CharacterController& controller, const std::vector<SweepHit>& hits, const Vector3& motion) {
+void ReportHits(CharacterController& controller, const std::vector<SweepHit>& hits,
+                const Vector3& motion) {
     const Ref<CharacterController> me(&controller);
     for (const SweepHit& h : hits) {
         if (!h.collider->live) continue;
         ControllerColliderHit hit;
         hit.controller = me;
         hit.collider = Ref<Collider>(h.collider->collider);
-        hit.rigidbody = h.collider->body ? Ref<Rigidbody>(h.collider->body->rigidbody) : Ref<Rigidbody>();
+        hit.rigidbody =
+            h.collider->body ? Ref<Rigidbody>(h.collider->body->rigidbody) : Ref<Rigidbody>();
         hit.gameObject = h.collider->collider->GetGameObject();
         hit.transform = h.collider->collider->GetTransform();
         hit.point = h.point;
@@ -327,7 +345,8 @@ void CharacterController::Dimensions(float& radius, float& halfSegment) const {
 }
 
 std::unique_ptr<btCollisionShape> CharacterController::BuildShape(const Vector3& scale) const {
-    const float radius = std::max(kMinExtent, _radius * std::max(std::fabs(scale.x), std::fabs(scale.z)));
+    const float radius =
+        std::max(kMinExtent, _radius * std::max(std::fabs(scale.x), std::fabs(scale.z)));
     const float half = std::max(0.0f, _height * std::fabs(scale.y) * 0.5f - radius);
     if (half <= 0) return std::make_unique<btSphereShape>(radius);
     return std::make_unique<btCapsuleShape>(radius, 2 * half);
@@ -358,13 +377,19 @@ void CharacterController::SetCenter(const Vector3& center) {
     InvalidateShape();
 }
 
-void CharacterController::SetSlopeLimit(float degrees) { _slopeLimit = std::clamp(degrees, 0.0f, 180.0f); }
+void CharacterController::SetSlopeLimit(float degrees) {
+    _slopeLimit = std::clamp(degrees, 0.0f, 180.0f);
+}
 
-void CharacterController::SetStepOffset(float offset) { _stepOffset = std::clamp(offset, 0.0f, _height); }
+void CharacterController::SetStepOffset(float offset) {
+    _stepOffset = std::clamp(offset, 0.0f, _height);
+}
 
 void CharacterController::SetSkinWidth(float width) { _skinWidth = std::max(kMinExtent, width); }
 
-void CharacterController::SetMinMoveDistance(float distance) { _minMoveDistance = std::max(0.0f, distance); }
+void CharacterController::SetMinMoveDistance(float distance) {
+    _minMoveDistance = std::max(0.0f, distance);
+}
 
 void CharacterController::ApplyStoredShape() {
     SetRadius(_radius);

@@ -22,7 +22,9 @@ constexpr btScalar kBoxMargin = 0.04f;
 
 Vector3 Abs(const Vector3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
-float MaxComponent(const Vector3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+float MaxComponent(const Vector3& v) {
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
 
 /// The nearest point to `p` of the ball of `radius` around `center`; `p` inside.
 Vector3 ClosestOnBall(const Vector3& p, const Vector3& center, float radius) {
@@ -37,7 +39,8 @@ Vector3 ClosestOnBall(const Vector3& p, const Vector3& center, float radius) {
 Collider::Collider() : _data(std::make_unique<detail::ColliderData>(*this)) {}
 
 Collider::~Collider() {
-    if (_data->hasIgnores) detail::PhysicsWorld::Get().Settings().ignoredPairs.Forget(GetInstanceID());
+    if (_data->hasIgnores)
+        detail::PhysicsWorld::Get().Settings().ignoredPairs.Forget(GetInstanceID());
 }
 
 void Collider::SetIsTrigger(bool isTrigger) {
@@ -77,7 +80,9 @@ Vector3 Collider::ClosestPoint(const Vector3& position) const {
     return origin + r * ClosestPointInShape(local, scale);
 }
 
-Vector3 Collider::ClosestPointOnBounds(const Vector3& position) const { return Bounds().ClosestPoint(position); }
+Vector3 Collider::ClosestPointOnBounds(const Vector3& position) const {
+    return Bounds().ClosestPoint(position);
+}
 
 Vector3 Collider::ClosestPointInShape(const Vector3& point, const Vector3&) const { return point; }
 
@@ -112,7 +117,8 @@ void BoxCollider::SetSize(const Vector3& size) {
 }
 
 std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(const Vector3& scale) const {
-    const Vector3 half = Vector3::Max(Abs(Vector3::Scale(_size, scale)) * 0.5f, Vector3(kMinSize, kMinSize, kMinSize));
+    const Vector3 half = Vector3::Max(Abs(Vector3::Scale(_size, scale)) * 0.5f,
+                                      Vector3(kMinSize, kMinSize, kMinSize));
     auto box = std::make_unique<btBoxShape>(detail::ToBt(half));
     box->setMargin(std::min(kBoxMargin, std::min({half.x, half.y, half.z}) * 0.5f));
     return box;
@@ -157,7 +163,8 @@ void CapsuleCollider::SetHeight(float height) {
 }
 
 void CapsuleCollider::SetDirection(int32_t direction) {
-    if (direction < 0 || direction > 2) throw ArgumentException("The capsule direction must be 0, 1 or 2.");
+    if (direction < 0 || direction > 2)
+        throw ArgumentException("The capsule direction must be 0, 1 or 2.");
     _direction = direction;
     InvalidateShape();
 }
@@ -181,9 +188,12 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape(const Vector3& sca
     Dimensions(scale, radius, half);
     if (half <= 0) return std::make_unique<btSphereShape>(radius);
     switch (_direction) {
-        case 0: return std::make_unique<btCapsuleShapeX>(radius, 2 * half);
-        case 2: return std::make_unique<btCapsuleShapeZ>(radius, 2 * half);
-        default: return std::make_unique<btCapsuleShape>(radius, 2 * half);
+        case 0:
+            return std::make_unique<btCapsuleShapeX>(radius, 2 * half);
+        case 2:
+            return std::make_unique<btCapsuleShapeZ>(radius, 2 * half);
+        default:
+            return std::make_unique<btCapsuleShape>(radius, 2 * half);
     }
 }
 

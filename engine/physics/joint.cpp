@@ -43,7 +43,9 @@ void Joint::SetEnableCollision(bool enable) {
 
 Vector3 Joint::CurrentForce() const { return detail::FromBt(_data->feedback.m_appliedForceBodyA); }
 
-Vector3 Joint::CurrentTorque() const { return detail::FromBt(_data->feedback.m_appliedTorqueBodyA); }
+Vector3 Joint::CurrentTorque() const {
+    return detail::FromBt(_data->feedback.m_appliedTorqueBodyA);
+}
 
 bool Joint::IsBroken() const { return _data->broken; }
 
@@ -52,16 +54,19 @@ void Joint::InvalidateConstraint() {
 }
 
 void Joint::EngineAwake() {
-    if (GameObject* go = Owner(); go && !go->GetComponent<Rigidbody>()) go->AddComponent<Rigidbody>();
+    if (GameObject* go = Owner(); go && !go->GetComponent<Rigidbody>())
+        go->AddComponent<Rigidbody>();
 }
 
 void Joint::EngineEnable() { detail::PhysicsWorld::Get().Enter(*_data); }
 
 void Joint::EngineDisable() { detail::PhysicsWorld::Get().Leave(*_data); }
 
-std::unique_ptr<btTypedConstraint> FixedJoint::CreateConstraint(btRigidBody& body, btRigidBody& connected) const {
+std::unique_ptr<btTypedConstraint> FixedJoint::CreateConstraint(btRigidBody& body,
+                                                                btRigidBody& connected) const {
     const btTransform frameInBody = btTransform::getIdentity();
-    const btTransform frameInConnected = connected.getWorldTransform().inverse() * body.getWorldTransform();
+    const btTransform frameInConnected =
+        connected.getWorldTransform().inverse() * body.getWorldTransform();
     return std::make_unique<btFixedConstraint>(body, connected, frameInBody, frameInConnected);
 }
 

@@ -52,7 +52,8 @@ protected:
     Joint();
     /// Makes the constraint between `body` and `connected` (the world's fixed body when no body
     /// is connected) at their current poses.
-    virtual std::unique_ptr<btTypedConstraint> CreateConstraint(btRigidBody& body, btRigidBody& connected) const = 0;
+    virtual std::unique_ptr<btTypedConstraint> CreateConstraint(btRigidBody& body,
+                                                                btRigidBody& connected) const = 0;
     /// Rebuilds the constraint before the next step.
     void InvalidateConstraint();
 
@@ -75,7 +76,8 @@ private:
 /// Holds the two bodies in the relative pose they had when the joint entered the simulation.
 class FixedJoint : public Joint {
 protected:
-    std::unique_ptr<btTypedConstraint> CreateConstraint(btRigidBody& body, btRigidBody& connected) const override;
+    std::unique_ptr<btTypedConstraint> CreateConstraint(btRigidBody& body,
+                                                        btRigidBody& connected) const override;
 
     REFLECT_DERIVED(FixedJoint, Joint)
 };

@@ -32,7 +32,8 @@ private:
         auto at = [&](size_t k) {
             return detail::ToBt(Vector3::Scale(vertices[static_cast<size_t>(triangles[k])], scale));
         };
-        for (size_t i = 0; i + 2 < triangles.size(); i += 3) mesh.addTriangle(at(i), at(i + 1), at(i + 2));
+        for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+            mesh.addTriangle(at(i), at(i + 1), at(i + 2));
         return &mesh;
     }
 };

@@ -24,7 +24,8 @@ constexpr float kLongestQuery = 1e6f;
 
 bool HitsTriggers(QueryTriggerInteraction triggers) {
     return triggers == QueryTriggerInteraction::Collide ||
-           (triggers == QueryTriggerInteraction::UseGlobal && World().Settings().queriesHitTriggers);
+           (triggers == QueryTriggerInteraction::UseGlobal &&
+            World().Settings().queriesHitTriggers);
 }
 
 /// What a query accepts.
@@ -39,7 +40,8 @@ struct QueryFilter {
     bool MayAdmit(const btCollisionObject* object) const {
         const auto* proxy = static_cast<const ProxyData*>(object->getUserPointer());
         if (!proxy) return false;
-        if (proxy->kind == ProxyData::Kind::Collider) return Admits(static_cast<const ColliderData&>(*proxy));
+        if (proxy->kind == ProxyData::Kind::Collider)
+            return Admits(static_cast<const ColliderData&>(*proxy));
         const auto& body = static_cast<const detail::BodyData&>(*proxy);
         if (!body.rigidbody->DetectCollisions()) return false;
         for (const ColliderData* c : body.solids)
@@ -51,11 +53,13 @@ struct QueryFilter {
 /// Nearest first, ties in collider order; one entry per collider.
 void SortAndDedupe(std::vector<QueryHit>& found) {
     std::sort(found.begin(), found.end(), [](const QueryHit& a, const QueryHit& b) {
-        return a.collider->id != b.collider->id ? a.collider->id < b.collider->id : a.distance < b.distance;
+        return a.collider->id != b.collider->id ? a.collider->id < b.collider->id
+                                                : a.distance < b.distance;
     });
-    found.erase(std::unique(found.begin(), found.end(),
-                            [](const QueryHit& a, const QueryHit& b) { return a.collider == b.collider; }),
-                found.end());
+    found.erase(
+        std::unique(found.begin(), found.end(),
+                    [](const QueryHit& a, const QueryHit& b) { return a.collider == b.collider; }),
+        found.end());
     std::sort(found.begin(), found.end(), [](const QueryHit& a, const QueryHit& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.collider->id < b.collider->id;
     });
@@ -67,21 +71,24 @@ int32_t TriangleOf(const ColliderData& c, const btCollisionWorld::LocalShapeInfo
 }
 
 struct RayCollector : btCollisionWorld::RayResultCallback {
-    RayCollector(const QueryFilter& filter, const Vector3& origin, const Vector3& direction, float length,
-                 std::vector<QueryHit>& out)
+    RayCollector(const QueryFilter& filter, const Vector3& origin, const Vector3& direction,
+                 float length, std::vector<QueryHit>& out)
         : filter(filter), origin(origin), direction(direction), length(length), out(out) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return filter.MayAdmit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
 
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
         const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderData* c = World().Resolve(r.m_collisionObject, index);
         // A ray that starts inside a collider does not report it.
         if (!c || !filter.Admits(*c) || r.m_hitFraction <= 0) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n =
+            normalInWorldSpace
+                ? r.m_hitNormalLocal
+                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         const float distance = r.m_hitFraction * length;
         out.push_back({distance, origin + direction * distance, FromBt(n.normalized()), c,
                        TriangleOf(*c, r.m_localShapeInfo)});
@@ -102,16 +109,18 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
         return filter.MayAdmit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
 
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                             bool normalInWorldSpace) override {
         const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderData* c = World().Resolve(r.m_hitCollisionObject, index);
         // What the sweep overlaps at its start is not reported.
         if (!c || !filter.Admits(*c) || r.m_hitFraction <= 0) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace
-                                ? r.m_hitNormalLocal
-                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        out.push_back({r.m_hitFraction * length, FromBt(r.m_hitPointLocal), FromBt(n.normalized()), c,
-                       TriangleOf(*c, r.m_localShapeInfo)});
+        const btVector3 n =
+            normalInWorldSpace
+                ? r.m_hitNormalLocal
+                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        out.push_back({r.m_hitFraction * length, FromBt(r.m_hitPointLocal), FromBt(n.normalized()),
+                       c, TriangleOf(*c, r.m_localShapeInfo)});
         return m_closestHitFraction;
     }
 
@@ -121,19 +130,22 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
 };
 
 struct OverlapCollector : btCollisionWorld::ContactResultCallback {
-    OverlapCollector(const QueryFilter& filter, const btCollisionObject* probe, std::vector<ColliderData*>& out)
+    OverlapCollector(const QueryFilter& filter, const btCollisionObject* probe,
+                     std::vector<ColliderData*>& out)
         : filter(filter), probe(probe), out(out) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return filter.MayAdmit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
 
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                             int index0, const btCollisionObjectWrapper* w1, int,
+                             int index1) override {
         if (cp.getDistance() > 0) return 0;
         const bool probeFirst = w0->getCollisionObject() == probe;
-        ColliderData* c = World().Resolve(probeFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
-                                          probeFirst ? index1 : index0);
+        ColliderData* c =
+            World().Resolve(probeFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
+                            probeFirst ? index1 : index0);
         if (c && filter.Admits(*c)) out.push_back(c);
         return 0;
     }
@@ -150,8 +162,8 @@ std::vector<QueryHit>& FreshHits() {
     return hits;
 }
 
-void CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, const QueryFilter& filter,
-             std::vector<QueryHit>& found) {
+void CastRay(const Vector3& origin, const Vector3& direction, float maxDistance,
+             const QueryFilter& filter, std::vector<QueryHit>& found) {
     World().PrepareQuery();
     btDiscreteDynamicsWorld* bt = World().Bullet();
     const Vector3 dir = direction.Normalized();
@@ -190,8 +202,8 @@ RaycastHit ToHit(const QueryHit& f) {
 
 /// Colliders overlapping `shape` at the pose, each once, in creation order; the list is
 /// scratch, valid until the next overlap query.
-std::vector<ColliderData*>& Touching(btCollisionShape& shape, const Vector3& center, const Quaternion& orientation,
-                                     const QueryFilter& filter) {
+std::vector<ColliderData*>& Touching(btCollisionShape& shape, const Vector3& center,
+                                     const Quaternion& orientation, const QueryFilter& filter) {
     std::vector<ColliderData*>& found = World().Scratch().touching;
     found.clear();
     World().PrepareQuery();
@@ -202,19 +214,23 @@ std::vector<ColliderData*>& Touching(btCollisionShape& shape, const Vector3& cen
     probe.setWorldTransform(ToBt(center, orientation));
     OverlapCollector collector(filter, &probe, found);
     bt->contactTest(&probe, collector);
-    std::sort(found.begin(), found.end(), [](const ColliderData* a, const ColliderData* b) { return a->id < b->id; });
+    std::sort(found.begin(), found.end(),
+              [](const ColliderData* a, const ColliderData* b) { return a->id < b->id; });
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
 
 /// Touching, nearest (by their closest point) to `center` first; the same scratch list.
-const std::vector<ColliderData*>& Overlap(btCollisionShape& shape, const Vector3& center, const Quaternion& orientation,
+const std::vector<ColliderData*>& Overlap(btCollisionShape& shape, const Vector3& center,
+                                          const Quaternion& orientation,
                                           const QueryFilter& filter) {
     std::vector<std::pair<float, ColliderData*>>& ranked = World().Scratch().ranked;
     std::vector<ColliderData*>& found = Touching(shape, center, orientation, filter);
     ranked.clear();
-    for (ColliderData* c : found) ranked.emplace_back((c->collider->ClosestPoint(center) - center).SqrMagnitude(), c);
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (ColliderData* c : found)
+        ranked.emplace_back((c->collider->ClosestPoint(center) - center).SqrMagnitude(), c);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < ranked.size(); ++i) found[i] = ranked[i].second;
     return found;
 }
@@ -233,8 +249,9 @@ int32_t CopyInto(const std::vector<ColliderData*>& found, std::span<Ref<Collider
 }
 
 btBoxShape BoxShape(const Vector3& halfExtents) {
-    const Vector3 half = Vector3::Max(Vector3(std::fabs(halfExtents.x), std::fabs(halfExtents.y), std::fabs(halfExtents.z)),
-                                      Vector3(1e-4f, 1e-4f, 1e-4f));
+    const Vector3 half = Vector3::Max(
+        Vector3(std::fabs(halfExtents.x), std::fabs(halfExtents.y), std::fabs(halfExtents.z)),
+        Vector3(1e-4f, 1e-4f, 1e-4f));
     btBoxShape box(ToBt(half));
     box.setMargin(std::min(0.04f, std::min({half.x, half.y, half.z}) * 0.5f));
     return box;
@@ -271,9 +288,12 @@ bool Physics::GetIgnoreLayerCollision(int32_t layer1, int32_t layer2) {
     return !World().LayersMeet(layer1, layer2);
 }
 
-void Physics::IgnoreCollision(const Ref<Collider>& collider1, const Ref<Collider>& collider2, bool ignore) {
+void Physics::IgnoreCollision(const Ref<Collider>& collider1, const Ref<Collider>& collider2,
+                              bool ignore) {
     if (!collider1 || !collider2) ThrowNullReference();
-    if (!World().Settings().ignoredPairs.Set(collider1->GetInstanceID(), collider2->GetInstanceID(), ignore)) return;
+    if (!World().Settings().ignoredPairs.Set(collider1->GetInstanceID(), collider2->GetInstanceID(),
+                                             ignore))
+        return;
     if (ignore) collider1->Data().hasIgnores = collider2->Data().hasIgnores = true;
     for (const auto* c : {&collider1, &collider2})
         if ((*c)->Data().live) World().Refilter((*c)->Data());
@@ -310,14 +330,14 @@ void Physics::ResetSettings() {
     World().GravityChanged();
 }
 
-bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t layerMask,
-                      QueryTriggerInteraction triggers) {
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                      int32_t layerMask, QueryTriggerInteraction triggers) {
     RaycastHit hit;
     return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }
 
-bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
-                      int32_t layerMask, QueryTriggerInteraction triggers) {
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                      float maxDistance, int32_t layerMask, QueryTriggerInteraction triggers) {
     auto& found = FreshHits();
     CastRay(origin, direction, maxDistance, {layerMask, HitsTriggers(triggers)}, found);
     if (found.empty()) return false;
@@ -349,8 +369,9 @@ int32_t Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, 
     return static_cast<int32_t>(n);
 }
 
-bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
-                         float maxDistance, int32_t layerMask, QueryTriggerInteraction triggers) {
+bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction,
+                         RaycastHit& hit, float maxDistance, int32_t layerMask,
+                         QueryTriggerInteraction triggers) {
     auto& found = FreshHits();
     CastSphere(origin, radius, direction, maxDistance, {layerMask, HitsTriggers(triggers)}, found);
     if (found.empty()) return false;
@@ -358,26 +379,33 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
     return true;
 }
 
-std::vector<RaycastHit> Physics::SphereCastAll(const Ray& ray, float radius, float maxDistance, int32_t layerMask,
+std::vector<RaycastHit> Physics::SphereCastAll(const Ray& ray, float radius, float maxDistance,
+                                               int32_t layerMask,
                                                QueryTriggerInteraction triggers) {
     auto& found = FreshHits();
-    CastSphere(ray.origin, radius, ray.direction, maxDistance, {layerMask, HitsTriggers(triggers)}, found);
+    CastSphere(ray.origin, radius, ray.direction, maxDistance, {layerMask, HitsTriggers(triggers)},
+               found);
     std::vector<RaycastHit> hits;
     hits.reserve(found.size());
     for (const QueryHit& f : found) hits.push_back(ToHit(f));
     return hits;
 }
 
-std::vector<Ref<Collider>> Physics::OverlapSphere(const Vector3& position, float radius, int32_t layerMask,
+std::vector<Ref<Collider>> Physics::OverlapSphere(const Vector3& position, float radius,
+                                                  int32_t layerMask,
                                                   QueryTriggerInteraction triggers) {
     btSphereShape sphere(std::max(radius, 1e-4f));
-    return AllOf(Overlap(sphere, position, Quaternion::Identity, {layerMask, HitsTriggers(triggers)}));
+    return AllOf(
+        Overlap(sphere, position, Quaternion::Identity, {layerMask, HitsTriggers(triggers)}));
 }
 
-int32_t Physics::OverlapSphereNonAlloc(const Vector3& position, float radius, std::span<Ref<Collider>> results,
-                                       int32_t layerMask, QueryTriggerInteraction triggers) {
+int32_t Physics::OverlapSphereNonAlloc(const Vector3& position, float radius,
+                                       std::span<Ref<Collider>> results, int32_t layerMask,
+                                       QueryTriggerInteraction triggers) {
     btSphereShape sphere(std::max(radius, 1e-4f));
-    return CopyInto(Overlap(sphere, position, Quaternion::Identity, {layerMask, HitsTriggers(triggers)}), results);
+    return CopyInto(
+        Overlap(sphere, position, Quaternion::Identity, {layerMask, HitsTriggers(triggers)}),
+        results);
 }
 
 std::vector<Ref<Collider>> Physics::OverlapBox(const Vector3& center, const Vector3& halfExtents,
@@ -391,16 +419,20 @@ int32_t Physics::OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfEx
                                     std::span<Ref<Collider>> results, const Quaternion& orientation,
                                     int32_t layerMask, QueryTriggerInteraction triggers) {
     btBoxShape box = BoxShape(halfExtents);
-    return CopyInto(Overlap(box, center, orientation, {layerMask, HitsTriggers(triggers)}), results);
+    return CopyInto(Overlap(box, center, orientation, {layerMask, HitsTriggers(triggers)}),
+                    results);
 }
 
-bool Physics::CheckSphere(const Vector3& position, float radius, int32_t layerMask, QueryTriggerInteraction triggers) {
+bool Physics::CheckSphere(const Vector3& position, float radius, int32_t layerMask,
+                          QueryTriggerInteraction triggers) {
     btSphereShape sphere(std::max(radius, 1e-4f));
-    return !Touching(sphere, position, Quaternion::Identity, {layerMask, HitsTriggers(triggers)}).empty();
+    return !Touching(sphere, position, Quaternion::Identity, {layerMask, HitsTriggers(triggers)})
+                .empty();
 }
 
-bool Physics::CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
-                       int32_t layerMask, QueryTriggerInteraction triggers) {
+bool Physics::CheckBox(const Vector3& center, const Vector3& halfExtents,
+                       const Quaternion& orientation, int32_t layerMask,
+                       QueryTriggerInteraction triggers) {
     btBoxShape box = BoxShape(halfExtents);
     return !Touching(box, center, orientation, {layerMask, HitsTriggers(triggers)}).empty();
 }

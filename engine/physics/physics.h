@@ -54,7 +54,8 @@ public:
     static bool GetIgnoreLayerCollision(int32_t layer1, int32_t layer2);
     /// Keeps two colliders apart, or lets them meet again; the setting lasts while both exist.
     /// A none collider is a null-reference error.
-    static void IgnoreCollision(const Ref<Collider>& collider1, const Ref<Collider>& collider2, bool ignore = true);
+    static void IgnoreCollision(const Ref<Collider>& collider1, const Ref<Collider>& collider2,
+                                bool ignore = true);
     static bool GetIgnoreCollision(const Ref<Collider>& collider1, const Ref<Collider>& collider2);
     /// Whether queries report triggers by default (true at start).
     static bool QueriesHitTriggers();
@@ -73,49 +74,57 @@ public:
 
     /// Whether a ray from `origin` along `direction` meets a collider within `maxDistance`. A
     /// ray that starts inside a collider does not report it.
-    static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Mathf::Infinity,
+    static bool Raycast(const Vector3& origin, const Vector3& direction,
+                        float maxDistance = Mathf::Infinity,
                         int32_t layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// The same, writing the nearest hit.
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
-                        float maxDistance = Mathf::Infinity, int32_t layerMask = DefaultRaycastLayers,
+                        float maxDistance = Mathf::Infinity,
+                        int32_t layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Mathf::Infinity,
                         int32_t layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// Every collider the ray meets (one hit each), nearest first.
-    static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Mathf::Infinity,
-                                              int32_t layerMask = DefaultRaycastLayers,
-                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<RaycastHit> RaycastAll(
+        const Ray& ray, float maxDistance = Mathf::Infinity,
+        int32_t layerMask = DefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// The nearest `results.size()` hits into `results`; returns how many.
-    static int32_t RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance = Mathf::Infinity,
-                                   int32_t layerMask = DefaultRaycastLayers,
-                                   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static int32_t RaycastNonAlloc(
+        const Ray& ray, std::span<RaycastHit> results, float maxDistance = Mathf::Infinity,
+        int32_t layerMask = DefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// Sweeps a ball of `radius` from `origin` along `direction`; colliders the ball overlaps
     /// at its start are not reported.
-    static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
-                           float maxDistance = Mathf::Infinity, int32_t layerMask = DefaultRaycastLayers,
+    static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
+                           RaycastHit& hit, float maxDistance = Mathf::Infinity,
+                           int32_t layerMask = DefaultRaycastLayers,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static std::vector<RaycastHit> SphereCastAll(const Ray& ray, float radius, float maxDistance = Mathf::Infinity,
-                                                 int32_t layerMask = DefaultRaycastLayers,
-                                                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<RaycastHit> SphereCastAll(
+        const Ray& ray, float radius, float maxDistance = Mathf::Infinity,
+        int32_t layerMask = DefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// Colliders overlapping the ball, nearest (by their closest point) first.
-    static std::vector<Ref<Collider>> OverlapSphere(const Vector3& position, float radius,
-                                                    int32_t layerMask = AllLayers,
-                                                    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static int32_t OverlapSphereNonAlloc(const Vector3& position, float radius, std::span<Ref<Collider>> results,
-                                         int32_t layerMask = AllLayers,
-                                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<Ref<Collider>> OverlapSphere(
+        const Vector3& position, float radius, int32_t layerMask = AllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static int32_t OverlapSphereNonAlloc(
+        const Vector3& position, float radius, std::span<Ref<Collider>> results,
+        int32_t layerMask = AllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// Colliders overlapping the box of `halfExtents` around `center`, turned by `orientation`.
-    static std::vector<Ref<Collider>> OverlapBox(const Vector3& center, const Vector3& halfExtents,
-                                                 const Quaternion& orientation = Quaternion::Identity,
-                                                 int32_t layerMask = AllLayers,
-                                                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static int32_t OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfExtents, std::span<Ref<Collider>> results,
-                                      const Quaternion& orientation = Quaternion::Identity,
-                                      int32_t layerMask = AllLayers,
-                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static bool CheckSphere(const Vector3& position, float radius, int32_t layerMask = DefaultRaycastLayers,
+    static std::vector<Ref<Collider>> OverlapBox(
+        const Vector3& center, const Vector3& halfExtents,
+        const Quaternion& orientation = Quaternion::Identity, int32_t layerMask = AllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static int32_t OverlapBoxNonAlloc(
+        const Vector3& center, const Vector3& halfExtents, std::span<Ref<Collider>> results,
+        const Quaternion& orientation = Quaternion::Identity, int32_t layerMask = AllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static bool CheckSphere(const Vector3& position, float radius,
+                            int32_t layerMask = DefaultRaycastLayers,
                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool CheckBox(const Vector3& center, const Vector3& halfExtents,
                          const Quaternion& orientation = Quaternion::Identity,

@@ -165,15 +165,25 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     if (!b) return;
     const btVector3 f = detail::ToBt(force);
     switch (mode) {
-        case ForceMode::Force: b->applyCentralForce(f); break;
-        case ForceMode::Acceleration: b->applyCentralForce(f * _mass); break;
-        case ForceMode::Impulse: b->applyCentralImpulse(f); break;
-        case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor()); break;
+        case ForceMode::Force:
+            b->applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            b->applyCentralForce(f * _mass);
+            break;
+        case ForceMode::Impulse:
+            b->applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor());
+            break;
     }
     b->activate();
 }
 
-void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) { AddForce(Rotation() * force, mode); }
+void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) {
+    AddForce(Rotation() * force, mode);
+}
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
     if (_isKinematic || !_data->live) return;
@@ -186,15 +196,25 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
         return basis * (b->getLocalInertia() * (basis.transpose() * v));
     };
     switch (mode) {
-        case ForceMode::Force: b->applyTorque(t); break;
-        case ForceMode::Acceleration: b->applyTorque(scaledByInertia(t)); break;
-        case ForceMode::Impulse: b->applyTorqueImpulse(t); break;
-        case ForceMode::VelocityChange: b->setAngularVelocity(b->getAngularVelocity() + t * b->getAngularFactor()); break;
+        case ForceMode::Force:
+            b->applyTorque(t);
+            break;
+        case ForceMode::Acceleration:
+            b->applyTorque(scaledByInertia(t));
+            break;
+        case ForceMode::Impulse:
+            b->applyTorqueImpulse(t);
+            break;
+        case ForceMode::VelocityChange:
+            b->setAngularVelocity(b->getAngularVelocity() + t * b->getAngularFactor());
+            break;
     }
     b->activate();
 }
 
-void Rigidbody::AddRelativeTorque(const Vector3& torque, ForceMode mode) { AddTorque(Rotation() * torque, mode); }
+void Rigidbody::AddRelativeTorque(const Vector3& torque, ForceMode mode) {
+    AddTorque(Rotation() * torque, mode);
+}
 
 void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& position, ForceMode mode) {
     if (_isKinematic || !_data->live) return;
@@ -203,10 +223,18 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& position
     const btVector3 f = detail::ToBt(force);
     const btVector3 arm = detail::ToBt(position) - b->getCenterOfMassPosition();
     switch (mode) {
-        case ForceMode::Force: b->applyForce(f, arm); break;
-        case ForceMode::Acceleration: b->applyForce(f * _mass, arm); break;
-        case ForceMode::Impulse: b->applyImpulse(f, arm); break;
-        case ForceMode::VelocityChange: b->applyImpulse(f * _mass, arm); break;
+        case ForceMode::Force:
+            b->applyForce(f, arm);
+            break;
+        case ForceMode::Acceleration:
+            b->applyForce(f * _mass, arm);
+            break;
+        case ForceMode::Impulse:
+            b->applyImpulse(f, arm);
+            break;
+        case ForceMode::VelocityChange:
+            b->applyImpulse(f * _mass, arm);
+            break;
     }
     b->activate();
 }
@@ -214,7 +242,8 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& position
 Vector3 Rigidbody::GetPointVelocity(const Vector3& worldPoint) const {
     const btRigidBody* b = Bt(*_data);
     if (!b || !_data->inWorld) return Velocity();
-    return detail::FromBt(b->getVelocityInLocalPoint(detail::ToBt(worldPoint) - b->getCenterOfMassPosition()));
+    return detail::FromBt(
+        b->getVelocityInLocalPoint(detail::ToBt(worldPoint) - b->getCenterOfMassPosition()));
 }
 
 Vector3 Rigidbody::CenterOfMass() const {

@@ -50,7 +50,12 @@ REFLECT_ENUM(RigidbodyInterpolation, None, Interpolate, Extrapolate)
 
 /// Discrete tests contacts at each step; the continuous modes also sweep fast bodies so that
 /// they do not pass through thin colliders.
-enum class CollisionDetectionMode { Discrete = 0, Continuous = 1, ContinuousDynamic = 2, ContinuousSpeculative = 3 };
+enum class CollisionDetectionMode {
+    Discrete = 0,
+    Continuous = 1,
+    ContinuousDynamic = 2,
+    ContinuousSpeculative = 3
+};
 REFLECT_ENUM(CollisionDetectionMode, Discrete, Continuous, ContinuousDynamic, ContinuousSpeculative)
 
 class Rigidbody : public Component {
@@ -115,7 +120,8 @@ public:
     void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
     void AddRelativeTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
     /// A force at a world point: the force plus the torque it makes about the centre of mass.
-    void AddForceAtPosition(const Vector3& force, const Vector3& position, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const Vector3& force, const Vector3& position,
+                            ForceMode mode = ForceMode::Force);
     /// The velocity of the body at a world point.
     Vector3 GetPointVelocity(const Vector3& worldPoint) const;
 

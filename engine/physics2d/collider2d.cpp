@@ -33,7 +33,8 @@ float MaxComponent(const Vector2& v) { return std::max(std::fabs(v.x), std::fabs
 
 /// Box2D's skin around polygons and edges, which the collider's own shape does not have.
 float Skin(const b2Shape& shape) {
-    const bool skinned = shape.GetType() == b2Shape::e_polygon || shape.GetType() == b2Shape::e_edge;
+    const bool skinned =
+        shape.GetType() == b2Shape::e_polygon || shape.GetType() == b2Shape::e_edge;
     return skinned && shape.m_radius <= b2_polygonRadius ? shape.m_radius : 0.0f;
 }
 
@@ -50,15 +51,20 @@ const detail::Collider2DData* Other(const b2Contact& contact, const detail::Coll
 
 namespace detail {
 
-int32_t ContactPointsOf(const Collider2DData& self, const ContactFilter2D& filter, std::span<ContactPoint2D> out) {
+int32_t ContactPointsOf(const Collider2DData& self, const ContactFilter2D& filter,
+                        std::span<ContactPoint2D> out) {
     const b2Body* host = self.Host();
     if (!self.live || !host) return 0;
     size_t n = 0;
     const Ref<Collider2D> selfRef(self.collider);
-    const Ref<Rigidbody2D> selfBody = self.body ? Ref<Rigidbody2D>(self.body->rigidbody) : Ref<Rigidbody2D>();
-    for (const b2ContactEdge* edge = host->GetContactList(); edge && n < out.size(); edge = edge->next) {
+    const Ref<Rigidbody2D> selfBody =
+        self.body ? Ref<Rigidbody2D>(self.body->rigidbody) : Ref<Rigidbody2D>();
+    for (const b2ContactEdge* edge = host->GetContactList(); edge && n < out.size();
+         edge = edge->next) {
         const b2Contact& c = *edge->contact;
-        if (!c.IsTouching() || !c.IsEnabled() || (c.GetFixtureA()->IsSensor() || c.GetFixtureB()->IsSensor())) continue;
+        if (!c.IsTouching() || !c.IsEnabled() ||
+            (c.GetFixtureA()->IsSensor() || c.GetFixtureB()->IsSensor()))
+            continue;
         const Collider2DData* other = Other(c, self);
         if (!other || !filter.Admits(*other->collider)) continue;
         b2WorldManifold world;
@@ -68,33 +74,49 @@ int32_t ContactPointsOf(const Collider2DData& self, const ContactFilter2D& filte
         if (filter.IsFilteringNormalAngle(normal)) continue;
         const b2Body* otherBody = selfIsA ? c.GetFixtureB()->GetBody() : c.GetFixtureA()->GetBody();
         const Ref<Collider2D> otherRef(other->collider);
-        const Ref<Rigidbody2D> otherBodyRef = other->body ? Ref<Rigidbody2D>(other->body->rigidbody) : Ref<Rigidbody2D>();
+        const Ref<Rigidbody2D> otherBodyRef =
+            other->body ? Ref<Rigidbody2D>(other->body->rigidbody) : Ref<Rigidbody2D>();
         const b2Manifold& m = *c.GetManifold();
         for (int32 i = 0; i < m.pointCount && n < out.size(); ++i) {
             const b2Vec2 p = world.points[i];
-            const Vector2 relative = FromB2(otherBody->GetLinearVelocityFromWorldPoint(p) - host->GetLinearVelocityFromWorldPoint(p));
-            out[n++] = {FromB2(p), normal, world.separations[i], m.points[i].normalImpulse, m.points[i].tangentImpulse,
-                        relative, otherRef, selfRef, otherBodyRef, selfBody, true};
+            const Vector2 relative = FromB2(otherBody->GetLinearVelocityFromWorldPoint(p) -
+                                            host->GetLinearVelocityFromWorldPoint(p));
+            out[n++] = {FromB2(p),
+                        normal,
+                        world.separations[i],
+                        m.points[i].normalImpulse,
+                        m.points[i].tangentImpulse,
+                        relative,
+                        otherRef,
+                        selfRef,
+                        otherBodyRef,
+                        selfBody,
+                        true};
         }
     }
     return static_cast<int32_t>(n);
 }
 
-bool HasContactNormal(const Collider2DData& self, const Collider2DData& other, const ContactFilter2D& filter) {
+bool HasContactNormal(const Collider2DData& self, const Collider2DData& other,
+                      const ContactFilter2D& filter) {
     const b2Body* host = self.Host();
     if (!host) return false;
     for (const b2ContactEdge* edge = host->GetContactList(); edge; edge = edge->next) {
         const b2Contact& c = *edge->contact;
-        if (!c.IsTouching() || (c.GetFixtureA()->IsSensor() || c.GetFixtureB()->IsSensor()) || Other(c, self) != &other) continue;
+        if (!c.IsTouching() || (c.GetFixtureA()->IsSensor() || c.GetFixtureB()->IsSensor()) ||
+            Other(c, self) != &other)
+            continue;
         b2WorldManifold world;
         c.GetWorldManifold(&world);
         const bool selfIsA = Physics2DWorld::DataOf(c.GetFixtureA()) == &self;
-        if (!filter.IsFilteringNormalAngle(selfIsA ? -FromB2(world.normal) : FromB2(world.normal))) return true;
+        if (!filter.IsFilteringNormalAngle(selfIsA ? -FromB2(world.normal) : FromB2(world.normal)))
+            return true;
     }
     return false;
 }
 
-void TouchingOf(const Collider2DData& self, const ContactFilter2D& filter, std::span<Ref<Collider2D>> out, size_t& n) {
+void TouchingOf(const Collider2DData& self, const ContactFilter2D& filter,
+                std::span<Ref<Collider2D>> out, size_t& n) {
     World2D().Contacts().ForEachTouching(&self, [&](const Collider2DData& other) {
         if (n >= out.size() || !filter.Admits(*other.collider)) return;
         if (filter.useNormalAngle && !HasContactNormal(self, other, filter)) return;
@@ -169,7 +191,8 @@ engine::Bounds Collider2D::Bounds() const {
         }
     }
     const float z = _data->Depth();
-    bounds.SetMinMax({box.lowerBound.x, box.lowerBound.y, z}, {box.upperBound.x, box.upperBound.y, z});
+    bounds.SetMinMax({box.lowerBound.x, box.lowerBound.y, z},
+                     {box.upperBound.x, box.upperBound.y, z});
     return bounds;
 }
 
@@ -198,7 +221,8 @@ bool Collider2D::IsTouchingLayers(int32_t layerMask) const {
     return IsTouching(ContactFilter2D::NoFilter().SetLayerMask(layerMask));
 }
 
-int32_t Collider2D::GetContacts(const ContactFilter2D& filter, std::span<ContactPoint2D> out) const {
+int32_t Collider2D::GetContacts(const ContactFilter2D& filter,
+                                std::span<ContactPoint2D> out) const {
     return detail::ContactPointsOf(*_data, filter, out);
 }
 
@@ -206,7 +230,8 @@ int32_t Collider2D::GetContacts(std::span<ContactPoint2D> out) const {
     return GetContacts(ContactFilter2D::NoFilter(), out);
 }
 
-int32_t Collider2D::GetContacts(const ContactFilter2D& filter, std::span<Ref<Collider2D>> out) const {
+int32_t Collider2D::GetContacts(const ContactFilter2D& filter,
+                                std::span<Ref<Collider2D>> out) const {
     size_t n = 0;
     detail::TouchingOf(*_data, filter, out, n);
     return static_cast<int32_t>(n);
@@ -287,10 +312,13 @@ void BoxCollider2D::ApplyStoredShape() {
 }
 
 void BoxCollider2D::BuildShapes(const Vector2& scale, detail::ShapeList2D& out) const {
-    const Vector2 half = Vector2::Max(Abs(Vector2::Scale(_size, scale)) * 0.5f, Vector2(kMinSize, kMinSize));
+    const Vector2 half =
+        Vector2::Max(Abs(Vector2::Scale(_size, scale)) * 0.5f, Vector2(kMinSize, kMinSize));
     const Vector2 c = Vector2::Scale(Offset(), scale);
-    const Vector2 corners[4] = {{c.x - half.x, c.y - half.y}, {c.x + half.x, c.y - half.y},
-                                {c.x + half.x, c.y + half.y}, {c.x - half.x, c.y + half.y}};
+    const Vector2 corners[4] = {{c.x - half.x, c.y - half.y},
+                                {c.x + half.x, c.y - half.y},
+                                {c.x + half.x, c.y + half.y},
+                                {c.x - half.x, c.y + half.y}};
     out.AddConvex(corners, _edgeRadius * MaxComponent(scale));
 }
 
@@ -300,7 +328,8 @@ void CircleCollider2D::SetRadius(float radius) {
 }
 
 void CircleCollider2D::BuildShapes(const Vector2& scale, detail::ShapeList2D& out) const {
-    out.AddCircle(Vector2::Scale(Offset(), scale), std::max(kMinSize, _radius * MaxComponent(scale)));
+    out.AddCircle(Vector2::Scale(Offset(), scale),
+                  std::max(kMinSize, _radius * MaxComponent(scale)));
 }
 
 void CapsuleCollider2D::SetSize(const Vector2& size) {
@@ -325,7 +354,8 @@ void CapsuleCollider2D::BuildShapes(const Vector2& scale, detail::ShapeList2D& o
         return;
     }
     const Vector2 across = vertical ? Vector2(radius, 0) : Vector2(0, radius);
-    const Vector2 box[4] = {c - axis - across, c - axis + across, c + axis + across, c + axis - across};
+    const Vector2 box[4] = {c - axis - across, c - axis + across, c + axis + across,
+                            c + axis - across};
     out.AddConvex(box);
     out.AddCircle(c - axis, radius);
     out.AddCircle(c + axis, radius);

@@ -53,9 +53,13 @@ public:
 
     int32_t ContactCount() const { return static_cast<int32_t>(contacts.size()); }
     /// Contact `index`; outside [0, ContactCount()) a range error.
-    const ContactPoint2D& GetContact(int32_t index) const { return detail::ContactAt(contacts, index); }
+    const ContactPoint2D& GetContact(int32_t index) const {
+        return detail::ContactAt(contacts, index);
+    }
     /// Copies up to `out.size()` contacts; returns how many.
-    int32_t GetContacts(std::span<ContactPoint2D> out) const { return detail::CopyContacts(contacts, out); }
+    int32_t GetContacts(std::span<ContactPoint2D> out) const {
+        return detail::CopyContacts(contacts, out);
+    }
 };
 
 }  // namespace engine

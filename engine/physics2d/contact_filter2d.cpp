@@ -49,7 +49,9 @@ ContactFilter2D& ContactFilter2D::ClearNormalAngle() {
     return *this;
 }
 
-bool ContactFilter2D::IsFilteringTrigger(const Collider2D& collider) const { return !useTriggers && collider.IsTrigger(); }
+bool ContactFilter2D::IsFilteringTrigger(const Collider2D& collider) const {
+    return !useTriggers && collider.IsTrigger();
+}
 
 bool ContactFilter2D::IsFilteringLayerMask(const GameObject& object) const {
     return useLayerMask && ((layerMask >> (object.Layer() & 31)) & 1) == 0;
@@ -72,15 +74,18 @@ bool ContactFilter2D::IsFilteringNormalAngle(float angle) const {
     if (!useNormalAngle) return false;
     float a = std::fmod(angle, 360.0f);
     if (a < 0) a += 360.0f;
-    const float lo = std::min(minNormalAngle, maxNormalAngle), hi = std::max(minNormalAngle, maxNormalAngle);
+    const float lo = std::min(minNormalAngle, maxNormalAngle),
+                hi = std::max(minNormalAngle, maxNormalAngle);
     // The range may be given below 0 or past 360: compare on the turn that lands in it.
-    const bool inside = (a >= lo && a <= hi) || (a - 360.0f >= lo && a - 360.0f <= hi) || (a + 360.0f >= lo && a + 360.0f <= hi);
+    const bool inside = (a >= lo && a <= hi) || (a - 360.0f >= lo && a - 360.0f <= hi) ||
+                        (a + 360.0f >= lo && a + 360.0f <= hi);
     return useOutsideNormalAngle ? inside : !inside;
 }
 
 bool ContactFilter2D::Admits(const Collider2D& collider) const {
     const GameObject* go = collider.Owner();
-    return go && !IsFilteringTrigger(collider) && !IsFilteringLayerMask(*go) && !IsFilteringDepth(*go);
+    return go && !IsFilteringTrigger(collider) && !IsFilteringLayerMask(*go) &&
+           !IsFilteringDepth(*go);
 }
 
 }  // namespace engine

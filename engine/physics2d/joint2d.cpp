@@ -42,13 +42,16 @@ void Join(Def& def, const AnchoredJoint2D& joint, b2Body& body, b2Body& connecte
 }
 
 void CheckNumber(float value, const char* what) {
-    if (std::isnan(value)) throw ArgumentException(std::string("The ") + what + " must be a number.");
+    if (std::isnan(value))
+        throw ArgumentException(std::string("The ") + what + " must be a number.");
 }
 
 }  // namespace
 
 Joint2D::Joint2D()
-    : _data(std::make_unique<detail::Joint2DData>(*this)), _breakForce(Mathf::Infinity), _breakTorque(Mathf::Infinity) {}
+    : _data(std::make_unique<detail::Joint2DData>(*this)),
+      _breakForce(Mathf::Infinity),
+      _breakTorque(Mathf::Infinity) {}
 
 Joint2D::~Joint2D() = default;
 
@@ -100,7 +103,8 @@ void Joint2D::InvalidateJoint() {
 }
 
 void Joint2D::EngineAwake() {
-    if (GameObject* go = Owner(); go && !go->GetComponent<Rigidbody2D>()) go->AddComponent<Rigidbody2D>();
+    if (GameObject* go = Owner(); go && !go->GetComponent<Rigidbody2D>())
+        go->AddComponent<Rigidbody2D>();
     Behaviour::EngineAwake();
 }
 
@@ -131,11 +135,13 @@ void AnchoredJoint2D::SetAutoConfigureConnectedAnchor(bool autoConfigure) {
     InvalidateJoint();
 }
 
-Vector2 AnchoredJoint2D::AutomaticConnectedAnchor(const b2Body& connected, const Vector2& worldAnchor) const {
+Vector2 AnchoredJoint2D::AutomaticConnectedAnchor(const b2Body& connected,
+                                                  const Vector2& worldAnchor) const {
     return FromB2(connected.GetLocalPoint(ToB2(worldAnchor)));
 }
 
-void AnchoredJoint2D::WorldAnchors(b2Body& body, b2Body& connected, Vector2& anchor, Vector2& connectedAnchor) const {
+void AnchoredJoint2D::WorldAnchors(b2Body& body, b2Body& connected, Vector2& anchor,
+                                   Vector2& connectedAnchor) const {
     const b2Vec2 a = body.GetWorldPoint(ToB2(_anchor));
     if (_autoConfigureConnectedAnchor)
         _connectedAnchor = AutomaticConnectedAnchor(connected, FromB2(a));
@@ -211,7 +217,9 @@ b2Joint* FixedJoint2D::CreateJoint(b2World& world, b2Body& body, b2Body& connect
     b2WeldJointDef def;
     Join(def, *this, body, connected);
     def.referenceAngle = body.GetAngle() - connected.GetAngle();
-    if (_frequency > 0) b2AngularStiffness(def.stiffness, def.damping, _frequency, _dampingRatio, &connected, &body);
+    if (_frequency > 0)
+        b2AngularStiffness(def.stiffness, def.damping, _frequency, _dampingRatio, &connected,
+                           &body);
     return world.CreateJoint(&def);
 }
 
@@ -267,7 +275,8 @@ b2Joint* SliderJoint2D::CreateJoint(b2World& world, b2Body& body, b2Body& connec
     }
     b2PrismaticJointDef def;
     Join(def, *this, body, connected);
-    def.localAxisA = connected.GetLocalVector(body.GetWorldVector(b2Vec2(std::cos(angle), std::sin(angle))));
+    def.localAxisA =
+        connected.GetLocalVector(body.GetWorldVector(b2Vec2(std::cos(angle), std::sin(angle))));
     def.referenceAngle = body.GetAngle() - connected.GetAngle();
     def.enableLimit = _useLimits;
     def.lowerTranslation = std::min(_limits.min, _limits.max);
@@ -304,7 +313,8 @@ void SpringJoint2D::ApplyStoredSettings() {
     SetFrequency(_frequency);
 }
 
-Vector2 SpringJoint2D::AutomaticConnectedAnchor(const b2Body& connected, const Vector2& worldAnchor) const {
+Vector2 SpringJoint2D::AutomaticConnectedAnchor(const b2Body& connected,
+                                                const Vector2& worldAnchor) const {
     // Tied to the world, the spring holds to where the anchor is now.
     return &connected == World2D().Ground() ? worldAnchor : Vector2::Zero;
 }
@@ -312,7 +322,8 @@ Vector2 SpringJoint2D::AutomaticConnectedAnchor(const b2Body& connected, const V
 b2Joint* SpringJoint2D::CreateJoint(b2World& world, b2Body& body, b2Body& connected) const {
     Vector2 anchor, connectedAnchor;
     WorldAnchors(body, connected, anchor, connectedAnchor);
-    if (_autoConfigureDistance) _distance = std::max(0.005f, (connectedAnchor - anchor).Magnitude());
+    if (_autoConfigureDistance)
+        _distance = std::max(0.005f, (connectedAnchor - anchor).Magnitude());
     b2DistanceJointDef def;
     Join(def, *this, body, connected);
     def.length = _distance;

@@ -95,9 +95,11 @@ public:
 
 protected:
     /// The two anchors in world space for the current poses; updates the automatic one.
-    void WorldAnchors(b2Body& body, b2Body& connected, Vector2& anchor, Vector2& connectedAnchor) const;
+    void WorldAnchors(b2Body& body, b2Body& connected, Vector2& anchor,
+                      Vector2& connectedAnchor) const;
     /// Where automatic configuration puts the connected anchor, in the connected body's space.
-    virtual Vector2 AutomaticConnectedAnchor(const b2Body& connected, const Vector2& worldAnchor) const;
+    virtual Vector2 AutomaticConnectedAnchor(const b2Body& connected,
+                                             const Vector2& worldAnchor) const;
 
 private:
     Vector2 _anchor;
@@ -233,7 +235,8 @@ public:
 
 protected:
     b2Joint* CreateJoint(b2World& world, b2Body& body, b2Body& connected) const override;
-    Vector2 AutomaticConnectedAnchor(const b2Body& connected, const Vector2& worldAnchor) const override;
+    Vector2 AutomaticConnectedAnchor(const b2Body& connected,
+                                     const Vector2& worldAnchor) const override;
     void ApplyStoredSettings() override;
 
 private:

@@ -30,7 +30,8 @@ ContactFilter2D MaskFilter(int32_t layerMask, float minDepth = Mathf::NegativeIn
     ContactFilter2D filter;
     filter.useTriggers = World2D().Settings().queriesHitTriggers;
     filter.SetLayerMask(layerMask);
-    if (minDepth != Mathf::NegativeInfinity || maxDepth != Mathf::Infinity) filter.SetDepth(minDepth, maxDepth);
+    if (minDepth != Mathf::NegativeInfinity || maxDepth != Mathf::Infinity)
+        filter.SetDepth(minDepth, maxDepth);
     return filter;
 }
 
@@ -38,10 +39,13 @@ ContactFilter2D MaskFilter(int32_t layerMask, float minDepth = Mathf::NegativeIn
 /// Keeps each collider's first entry by order.
 void Dedupe(std::vector<QueryHit2D>& found) {
     std::sort(found.begin(), found.end(), [](const QueryHit2D& a, const QueryHit2D& b) {
-        return a.collider->id != b.collider->id ? a.collider->id < b.collider->id : a.order < b.order;
+        return a.collider->id != b.collider->id ? a.collider->id < b.collider->id
+                                                : a.order < b.order;
     });
     found.erase(std::unique(found.begin(), found.end(),
-                            [](const QueryHit2D& a, const QueryHit2D& b) { return a.collider == b.collider; }),
+                            [](const QueryHit2D& a, const QueryHit2D& b) {
+                                return a.collider == b.collider;
+                            }),
                 found.end());
 }
 
@@ -80,8 +84,8 @@ void ForEachCandidate(b2World& world, const b2AABB& box, const ContactFilter2D& 
 }
 
 /// Colliders overlapping `shape` at `at`, nearest to `center` first.
-void Overlap(const b2Shape& shape, const b2Transform& at, const Vector2& center, const ContactFilter2D& filter,
-             std::vector<QueryHit2D>& found) {
+void Overlap(const b2Shape& shape, const b2Transform& at, const Vector2& center,
+             const ContactFilter2D& filter, std::vector<QueryHit2D>& found) {
     World2D().PrepareQuery();
     b2World* world = World2D().Box2D();
     if (!world) return;
@@ -89,18 +93,21 @@ void Overlap(const b2Shape& shape, const b2Transform& at, const Vector2& center,
     shape.ComputeAABB(&box, at, 0);
     ForEachCandidate(*world, box, filter, [&](b2Fixture& fixture, Collider2DData& data) {
         for (int32 child = 0; child < fixture.GetShape()->GetChildCount(); ++child) {
-            if (b2TestOverlap(&shape, 0, fixture.GetShape(), child, at, fixture.GetBody()->GetTransform())) {
+            if (b2TestOverlap(&shape, 0, fixture.GetShape(), child, at,
+                              fixture.GetBody()->GetTransform())) {
                 found.push_back({&data, 0, {}, {}, {}});
                 return;
             }
         }
     });
     Dedupe(found);  // one closest point per collider, however many of its fixtures overlap
-    for (QueryHit2D& f : found) f.order = (f.collider->collider->ClosestPoint(center) - center).SqrMagnitude();
+    for (QueryHit2D& f : found)
+        f.order = (f.collider->collider->ClosestPoint(center) - center).SqrMagnitude();
     SortByOrder(found);
 }
 
-void OverlapPointInto(const Vector2& point, const ContactFilter2D& filter, std::vector<QueryHit2D>& found) {
+void OverlapPointInto(const Vector2& point, const ContactFilter2D& filter,
+                      std::vector<QueryHit2D>& found) {
     World2D().PrepareQuery();
     b2World* world = World2D().Box2D();
     if (!world) return;
@@ -113,8 +120,9 @@ void OverlapPointInto(const Vector2& point, const ContactFilter2D& filter, std::
 }
 
 /// Adds the colliders that hold `origin`: casts that start inside them hit them at once.
-void StartInside(b2World& world, const b2Shape& probe, const Vector2& origin, const Vector2& direction,
-                 const ContactFilter2D& filter, std::vector<QueryHit2D>& found) {
+void StartInside(b2World& world, const b2Shape& probe, const Vector2& origin,
+                 const Vector2& direction, const ContactFilter2D& filter,
+                 std::vector<QueryHit2D>& found) {
     if (!World2D().Settings().queriesStartInColliders) return;
     b2Transform at;
     at.Set(ToB2(origin), 0);
@@ -122,7 +130,8 @@ void StartInside(b2World& world, const b2Shape& probe, const Vector2& origin, co
     probe.ComputeAABB(&box, at, 0);
     ForEachCandidate(world, box, filter, [&](b2Fixture& fixture, Collider2DData& data) {
         for (int32 child = 0; child < fixture.GetShape()->GetChildCount(); ++child) {
-            if (b2TestOverlap(&probe, 0, fixture.GetShape(), child, at, fixture.GetBody()->GetTransform())) {
+            if (b2TestOverlap(&probe, 0, fixture.GetShape(), child, at,
+                              fixture.GetBody()->GetTransform())) {
                 found.push_back({&data, 0, origin, -direction, origin});
                 return;
             }
@@ -130,8 +139,8 @@ void StartInside(b2World& world, const b2Shape& probe, const Vector2& origin, co
     });
 }
 
-void CastRay(const Vector2& origin, const Vector2& direction, float distance, const ContactFilter2D& filter,
-             std::vector<QueryHit2D>& found, float& length) {
+void CastRay(const Vector2& origin, const Vector2& direction, float distance,
+             const ContactFilter2D& filter, std::vector<QueryHit2D>& found, float& length) {
     World2D().PrepareQuery();
     b2World* world = World2D().Box2D();
     const Vector2 dir = direction.Normalized();
@@ -140,8 +149,10 @@ void CastRay(const Vector2& origin, const Vector2& direction, float distance, co
     struct Ray : b2RayCastCallback {
         const ContactFilter2D& filter;
         std::vector<QueryHit2D>& found;
-        Ray(const ContactFilter2D& filter, std::vector<QueryHit2D>& found) : filter(filter), found(found) {}
-        float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        Ray(const ContactFilter2D& filter, std::vector<QueryHit2D>& found)
+            : filter(filter), found(found) {}
+        float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                            float fraction) override {
             Collider2DData* data = Physics2DWorld::DataOf(fixture);
             if (data && data->live && filter.Admits(*data->collider))
                 found.push_back({data, fraction, FromB2(point), FromB2(normal), FromB2(point)});
@@ -167,13 +178,17 @@ void CastCircle(const Vector2& origin, float radius, const Vector2& direction, f
     StartInside(*world, circle, origin, dir, filter, found);
     const Vector2 end = origin + dir * length;
     b2AABB box;
-    box.lowerBound.Set(std::min(origin.x, end.x) - circle.m_radius, std::min(origin.y, end.y) - circle.m_radius);
-    box.upperBound.Set(std::max(origin.x, end.x) + circle.m_radius, std::max(origin.y, end.y) + circle.m_radius);
+    box.lowerBound.Set(std::min(origin.x, end.x) - circle.m_radius,
+                       std::min(origin.y, end.y) - circle.m_radius);
+    box.upperBound.Set(std::max(origin.x, end.x) + circle.m_radius,
+                       std::max(origin.y, end.y) + circle.m_radius);
     b2Transform at;
     at.Set(ToB2(origin), 0);
     ForEachCandidate(*world, box, filter, [&](b2Fixture& fixture, Collider2DData& data) {
         for (int32 child = 0; child < fixture.GetShape()->GetChildCount(); ++child) {
-            if (b2TestOverlap(&circle, 0, fixture.GetShape(), child, at, fixture.GetBody()->GetTransform())) continue;
+            if (b2TestOverlap(&circle, 0, fixture.GetShape(), child, at,
+                              fixture.GetBody()->GetTransform()))
+                continue;
             b2ShapeCastInput input;
             input.proxyA.Set(fixture.GetShape(), child);
             input.proxyB.Set(&circle, 0);
@@ -200,7 +215,8 @@ RaycastHit2D ToHit(const QueryHit2D& f, float length) {
     return hit;
 }
 
-int32_t FillHits(const std::vector<QueryHit2D>& found, float length, std::span<RaycastHit2D> results) {
+int32_t FillHits(const std::vector<QueryHit2D>& found, float length,
+                 std::span<RaycastHit2D> results) {
     const size_t n = std::min(found.size(), results.size());
     for (size_t i = 0; i < n; ++i) results[i] = ToHit(found[i], length);
     return static_cast<int32_t>(n);
@@ -232,7 +248,8 @@ Ref<Collider2D> First(const std::vector<QueryHit2D>& found) {
 
 b2PolygonShape BoxShape(const Vector2& size) {
     b2PolygonShape box;
-    box.SetAsBox(std::max(std::fabs(size.x) * 0.5f, 1e-4f), std::max(std::fabs(size.y) * 0.5f, 1e-4f));
+    box.SetAsBox(std::max(std::fabs(size.x) * 0.5f, 1e-4f),
+                 std::max(std::fabs(size.y) * 0.5f, 1e-4f));
     return box;
 }
 
@@ -242,18 +259,20 @@ b2Transform At(const Vector2& point, float degrees = 0.0f) {
     return at;
 }
 
-void OverlapCircleInto(const Vector2& point, float radius, const ContactFilter2D& filter, std::vector<QueryHit2D>& found) {
+void OverlapCircleInto(const Vector2& point, float radius, const ContactFilter2D& filter,
+                       std::vector<QueryHit2D>& found) {
     b2CircleShape circle;
     circle.m_radius = std::max(std::fabs(radius), 1e-4f);
     Overlap(circle, At(point), point, filter, found);
 }
 
-void OverlapBoxInto(const Vector2& point, const Vector2& size, float angle, const ContactFilter2D& filter,
-                    std::vector<QueryHit2D>& found) {
+void OverlapBoxInto(const Vector2& point, const Vector2& size, float angle,
+                    const ContactFilter2D& filter, std::vector<QueryHit2D>& found) {
     Overlap(BoxShape(size), At(point, angle), point, filter, found);
 }
 
-void OverlapAreaInto(const Vector2& a, const Vector2& b, const ContactFilter2D& filter, std::vector<QueryHit2D>& found) {
+void OverlapAreaInto(const Vector2& a, const Vector2& b, const ContactFilter2D& filter,
+                     std::vector<QueryHit2D>& found) {
     const Vector2 center = (a + b) * 0.5f;
     Overlap(BoxShape(b - a), At(center), center, filter, found);
 }
@@ -278,11 +297,15 @@ void Physics2D::SetGravity(const Vector2& gravity) {
 
 int32_t Physics2D::VelocityIterations() { return World2D().Settings().velocityIterations; }
 
-void Physics2D::SetVelocityIterations(int32_t iterations) { World2D().Settings().velocityIterations = std::max(1, iterations); }
+void Physics2D::SetVelocityIterations(int32_t iterations) {
+    World2D().Settings().velocityIterations = std::max(1, iterations);
+}
 
 int32_t Physics2D::PositionIterations() { return World2D().Settings().positionIterations; }
 
-void Physics2D::SetPositionIterations(int32_t iterations) { World2D().Settings().positionIterations = std::max(1, iterations); }
+void Physics2D::SetPositionIterations(int32_t iterations) {
+    World2D().Settings().positionIterations = std::max(1, iterations);
+}
 
 void Physics2D::IgnoreLayerCollision(int32_t layer1, int32_t layer2, bool ignore) {
     detail::CheckLayer(layer1);
@@ -297,17 +320,22 @@ bool Physics2D::GetIgnoreLayerCollision(int32_t layer1, int32_t layer2) {
     return !World2D().Settings().layers.Meet(layer1, layer2);
 }
 
-void Physics2D::IgnoreCollision(const Ref<Collider2D>& collider1, const Ref<Collider2D>& collider2, bool ignore) {
+void Physics2D::IgnoreCollision(const Ref<Collider2D>& collider1, const Ref<Collider2D>& collider2,
+                                bool ignore) {
     if (!collider1 || !collider2) ThrowNullReference();
-    if (!World2D().Settings().ignoredPairs.Set(collider1->GetInstanceID(), collider2->GetInstanceID(), ignore)) return;
+    if (!World2D().Settings().ignoredPairs.Set(collider1->GetInstanceID(),
+                                               collider2->GetInstanceID(), ignore))
+        return;
     if (ignore) collider1->Data().hasIgnores = collider2->Data().hasIgnores = true;
     for (const auto* c : {&collider1, &collider2})
         if ((*c)->Data().live) World2D().Refilter((*c)->Data());
 }
 
-bool Physics2D::GetIgnoreCollision(const Ref<Collider2D>& collider1, const Ref<Collider2D>& collider2) {
+bool Physics2D::GetIgnoreCollision(const Ref<Collider2D>& collider1,
+                                   const Ref<Collider2D>& collider2) {
     if (!collider1 || !collider2) ThrowNullReference();
-    return World2D().Settings().ignoredPairs.Contains(collider1->GetInstanceID(), collider2->GetInstanceID());
+    return World2D().Settings().ignoredPairs.Contains(collider1->GetInstanceID(),
+                                                      collider2->GetInstanceID());
 }
 
 bool Physics2D::QueriesHitTriggers() { return World2D().Settings().queriesHitTriggers; }
@@ -316,7 +344,9 @@ void Physics2D::SetQueriesHitTriggers(bool hit) { World2D().Settings().queriesHi
 
 bool Physics2D::QueriesStartInColliders() { return World2D().Settings().queriesStartInColliders; }
 
-void Physics2D::SetQueriesStartInColliders(bool start) { World2D().Settings().queriesStartInColliders = start; }
+void Physics2D::SetQueriesStartInColliders(bool start) {
+    World2D().Settings().queriesStartInColliders = start;
+}
 
 bool Physics2D::AutoSyncTransforms() { return World2D().Settings().autoSyncTransforms; }
 
@@ -336,33 +366,36 @@ void Physics2D::ResetSettings() {
     if (b2World* world = World2D().Box2D()) world->SetGravity(ToB2(s.gravity));
 }
 
-Ref<Collider2D> Physics2D::OverlapPoint(const Vector2& point, int32_t layerMask, float minDepth, float maxDepth) {
+Ref<Collider2D> Physics2D::OverlapPoint(const Vector2& point, int32_t layerMask, float minDepth,
+                                        float maxDepth) {
     auto& found = FreshHits();
     OverlapPointInto(point, MaskFilter(layerMask, minDepth, maxDepth), found);
     return First(found);
 }
 
-int32_t Physics2D::OverlapPoint(const Vector2& point, const ContactFilter2D& filter, std::span<Ref<Collider2D>> results) {
+int32_t Physics2D::OverlapPoint(const Vector2& point, const ContactFilter2D& filter,
+                                std::span<Ref<Collider2D>> results) {
     auto& found = FreshHits();
     OverlapPointInto(point, filter, found);
     return FillColliders(found, results);
 }
 
-Ref<Collider2D> Physics2D::OverlapCircle(const Vector2& point, float radius, int32_t layerMask, float minDepth,
-                                         float maxDepth) {
+Ref<Collider2D> Physics2D::OverlapCircle(const Vector2& point, float radius, int32_t layerMask,
+                                         float minDepth, float maxDepth) {
     auto& found = FreshHits();
     OverlapCircleInto(point, radius, MaskFilter(layerMask, minDepth, maxDepth), found);
     return First(found);
 }
 
-std::vector<Ref<Collider2D>> Physics2D::OverlapCircleAll(const Vector2& point, float radius, int32_t layerMask) {
+std::vector<Ref<Collider2D>> Physics2D::OverlapCircleAll(const Vector2& point, float radius,
+                                                         int32_t layerMask) {
     auto& found = FreshHits();
     OverlapCircleInto(point, radius, MaskFilter(layerMask), found);
     return AllColliders(found);
 }
 
-int32_t Physics2D::OverlapCircleNonAlloc(const Vector2& point, float radius, std::span<Ref<Collider2D>> results,
-                                         int32_t layerMask) {
+int32_t Physics2D::OverlapCircleNonAlloc(const Vector2& point, float radius,
+                                         std::span<Ref<Collider2D>> results, int32_t layerMask) {
     auto& found = FreshHits();
     OverlapCircleInto(point, radius, MaskFilter(layerMask), found);
     return FillColliders(found, results);
@@ -375,15 +408,15 @@ int32_t Physics2D::OverlapCircle(const Vector2& point, float radius, const Conta
     return FillColliders(found, results);
 }
 
-Ref<Collider2D> Physics2D::OverlapBox(const Vector2& point, const Vector2& size, float angle, int32_t layerMask,
-                                      float minDepth, float maxDepth) {
+Ref<Collider2D> Physics2D::OverlapBox(const Vector2& point, const Vector2& size, float angle,
+                                      int32_t layerMask, float minDepth, float maxDepth) {
     auto& found = FreshHits();
     OverlapBoxInto(point, size, angle, MaskFilter(layerMask, minDepth, maxDepth), found);
     return First(found);
 }
 
-std::vector<Ref<Collider2D>> Physics2D::OverlapBoxAll(const Vector2& point, const Vector2& size, float angle,
-                                                      int32_t layerMask) {
+std::vector<Ref<Collider2D>> Physics2D::OverlapBoxAll(const Vector2& point, const Vector2& size,
+                                                      float angle, int32_t layerMask) {
     auto& found = FreshHits();
     OverlapBoxInto(point, size, angle, MaskFilter(layerMask), found);
     return AllColliders(found);
@@ -396,15 +429,15 @@ int32_t Physics2D::OverlapBoxNonAlloc(const Vector2& point, const Vector2& size,
     return FillColliders(found, results);
 }
 
-int32_t Physics2D::OverlapBox(const Vector2& point, const Vector2& size, float angle, const ContactFilter2D& filter,
-                              std::span<Ref<Collider2D>> results) {
+int32_t Physics2D::OverlapBox(const Vector2& point, const Vector2& size, float angle,
+                              const ContactFilter2D& filter, std::span<Ref<Collider2D>> results) {
     auto& found = FreshHits();
     OverlapBoxInto(point, size, angle, filter, found);
     return FillColliders(found, results);
 }
 
-Ref<Collider2D> Physics2D::OverlapArea(const Vector2& pointA, const Vector2& pointB, int32_t layerMask, float minDepth,
-                                       float maxDepth) {
+Ref<Collider2D> Physics2D::OverlapArea(const Vector2& pointA, const Vector2& pointB,
+                                       int32_t layerMask, float minDepth, float maxDepth) {
     auto& found = FreshHits();
     OverlapAreaInto(pointA, pointB, MaskFilter(layerMask, minDepth, maxDepth), found);
     return First(found);
@@ -424,63 +457,69 @@ int32_t Physics2D::OverlapAreaNonAlloc(const Vector2& pointA, const Vector2& poi
     return FillColliders(found, results);
 }
 
-int32_t Physics2D::OverlapArea(const Vector2& pointA, const Vector2& pointB, const ContactFilter2D& filter,
-                               std::span<Ref<Collider2D>> results) {
+int32_t Physics2D::OverlapArea(const Vector2& pointA, const Vector2& pointB,
+                               const ContactFilter2D& filter, std::span<Ref<Collider2D>> results) {
     auto& found = FreshHits();
     OverlapAreaInto(pointA, pointB, filter, found);
     return FillColliders(found, results);
 }
 
-RaycastHit2D Physics2D::Raycast(const Vector2& origin, const Vector2& direction, float distance, int32_t layerMask,
-                                float minDepth, float maxDepth) {
+RaycastHit2D Physics2D::Raycast(const Vector2& origin, const Vector2& direction, float distance,
+                                int32_t layerMask, float minDepth, float maxDepth) {
     auto& found = FreshHits();
     float length = 0;
     CastRay(origin, direction, distance, MaskFilter(layerMask, minDepth, maxDepth), found, length);
     return found.empty() ? RaycastHit2D{} : ToHit(found.front(), length);
 }
 
-int32_t Physics2D::Raycast(const Vector2& origin, const Vector2& direction, const ContactFilter2D& filter,
-                           std::span<RaycastHit2D> results, float distance) {
+int32_t Physics2D::Raycast(const Vector2& origin, const Vector2& direction,
+                           const ContactFilter2D& filter, std::span<RaycastHit2D> results,
+                           float distance) {
     auto& found = FreshHits();
     float length = 0;
     CastRay(origin, direction, distance, filter, found, length);
     return FillHits(found, length, results);
 }
 
-std::vector<RaycastHit2D> Physics2D::RaycastAll(const Vector2& origin, const Vector2& direction, float distance,
-                                                int32_t layerMask) {
+std::vector<RaycastHit2D> Physics2D::RaycastAll(const Vector2& origin, const Vector2& direction,
+                                                float distance, int32_t layerMask) {
     auto& found = FreshHits();
     float length = 0;
     CastRay(origin, direction, distance, MaskFilter(layerMask), found, length);
     return AllHits(found, length);
 }
 
-int32_t Physics2D::RaycastNonAlloc(const Vector2& origin, const Vector2& direction, std::span<RaycastHit2D> results,
-                                   float distance, int32_t layerMask) {
+int32_t Physics2D::RaycastNonAlloc(const Vector2& origin, const Vector2& direction,
+                                   std::span<RaycastHit2D> results, float distance,
+                                   int32_t layerMask) {
     auto& found = FreshHits();
     float length = 0;
     CastRay(origin, direction, distance, MaskFilter(layerMask), found, length);
     return FillHits(found, length, results);
 }
 
-RaycastHit2D Physics2D::CircleCast(const Vector2& origin, float radius, const Vector2& direction, float distance,
-                                   int32_t layerMask, float minDepth, float maxDepth) {
+RaycastHit2D Physics2D::CircleCast(const Vector2& origin, float radius, const Vector2& direction,
+                                   float distance, int32_t layerMask, float minDepth,
+                                   float maxDepth) {
     auto& found = FreshHits();
     float length = 0;
-    CastCircle(origin, radius, direction, distance, MaskFilter(layerMask, minDepth, maxDepth), found, length);
+    CastCircle(origin, radius, direction, distance, MaskFilter(layerMask, minDepth, maxDepth),
+               found, length);
     return found.empty() ? RaycastHit2D{} : ToHit(found.front(), length);
 }
 
 int32_t Physics2D::CircleCast(const Vector2& origin, float radius, const Vector2& direction,
-                              const ContactFilter2D& filter, std::span<RaycastHit2D> results, float distance) {
+                              const ContactFilter2D& filter, std::span<RaycastHit2D> results,
+                              float distance) {
     auto& found = FreshHits();
     float length = 0;
     CastCircle(origin, radius, direction, distance, filter, found, length);
     return FillHits(found, length, results);
 }
 
-std::vector<RaycastHit2D> Physics2D::CircleCastAll(const Vector2& origin, float radius, const Vector2& direction,
-                                                   float distance, int32_t layerMask) {
+std::vector<RaycastHit2D> Physics2D::CircleCastAll(const Vector2& origin, float radius,
+                                                   const Vector2& direction, float distance,
+                                                   int32_t layerMask) {
     auto& found = FreshHits();
     float length = 0;
     CastCircle(origin, radius, direction, distance, MaskFilter(layerMask), found, length);

@@ -58,8 +58,10 @@ public:
     static bool GetIgnoreLayerCollision(int32_t layer1, int32_t layer2);
     /// Keeps two colliders apart, or lets them meet again; lasts while both exist. A none
     /// collider is a null-reference error.
-    static void IgnoreCollision(const Ref<Collider2D>& collider1, const Ref<Collider2D>& collider2, bool ignore = true);
-    static bool GetIgnoreCollision(const Ref<Collider2D>& collider1, const Ref<Collider2D>& collider2);
+    static void IgnoreCollision(const Ref<Collider2D>& collider1, const Ref<Collider2D>& collider2,
+                                bool ignore = true);
+    static bool GetIgnoreCollision(const Ref<Collider2D>& collider1,
+                                   const Ref<Collider2D>& collider2);
     /// Whether queries given a layer mask report triggers (true at start).
     static bool QueriesHitTriggers();
     static void SetQueriesHitTriggers(bool hit);
@@ -77,55 +79,73 @@ public:
 
     /// The first collider (nearest to the point) in the area, or none.
     static Ref<Collider2D> OverlapPoint(const Vector2& point, int32_t layerMask = AllLayers,
-                                        float minDepth = Mathf::NegativeInfinity, float maxDepth = Mathf::Infinity);
-    static int32_t OverlapPoint(const Vector2& point, const ContactFilter2D& filter, std::span<Ref<Collider2D>> results);
-    static Ref<Collider2D> OverlapCircle(const Vector2& point, float radius, int32_t layerMask = AllLayers,
-                                         float minDepth = Mathf::NegativeInfinity, float maxDepth = Mathf::Infinity);
+                                        float minDepth = Mathf::NegativeInfinity,
+                                        float maxDepth = Mathf::Infinity);
+    static int32_t OverlapPoint(const Vector2& point, const ContactFilter2D& filter,
+                                std::span<Ref<Collider2D>> results);
+    static Ref<Collider2D> OverlapCircle(const Vector2& point, float radius,
+                                         int32_t layerMask = AllLayers,
+                                         float minDepth = Mathf::NegativeInfinity,
+                                         float maxDepth = Mathf::Infinity);
     static std::vector<Ref<Collider2D>> OverlapCircleAll(const Vector2& point, float radius,
                                                          int32_t layerMask = AllLayers);
-    static int32_t OverlapCircleNonAlloc(const Vector2& point, float radius, std::span<Ref<Collider2D>> results,
+    static int32_t OverlapCircleNonAlloc(const Vector2& point, float radius,
+                                         std::span<Ref<Collider2D>> results,
                                          int32_t layerMask = AllLayers);
     static int32_t OverlapCircle(const Vector2& point, float radius, const ContactFilter2D& filter,
                                  std::span<Ref<Collider2D>> results);
     /// The box of `size` centred on `point`, turned by `angle` degrees.
     static Ref<Collider2D> OverlapBox(const Vector2& point, const Vector2& size, float angle,
-                                      int32_t layerMask = AllLayers, float minDepth = Mathf::NegativeInfinity,
+                                      int32_t layerMask = AllLayers,
+                                      float minDepth = Mathf::NegativeInfinity,
                                       float maxDepth = Mathf::Infinity);
-    static std::vector<Ref<Collider2D>> OverlapBoxAll(const Vector2& point, const Vector2& size, float angle,
-                                                      int32_t layerMask = AllLayers);
+    static std::vector<Ref<Collider2D>> OverlapBoxAll(const Vector2& point, const Vector2& size,
+                                                      float angle, int32_t layerMask = AllLayers);
     static int32_t OverlapBoxNonAlloc(const Vector2& point, const Vector2& size, float angle,
-                                      std::span<Ref<Collider2D>> results, int32_t layerMask = AllLayers);
-    static int32_t OverlapBox(const Vector2& point, const Vector2& size, float angle, const ContactFilter2D& filter,
-                              std::span<Ref<Collider2D>> results);
+                                      std::span<Ref<Collider2D>> results,
+                                      int32_t layerMask = AllLayers);
+    static int32_t OverlapBox(const Vector2& point, const Vector2& size, float angle,
+                              const ContactFilter2D& filter, std::span<Ref<Collider2D>> results);
     /// The axis-aligned box with corners `pointA` and `pointB` (in any order).
-    static Ref<Collider2D> OverlapArea(const Vector2& pointA, const Vector2& pointB, int32_t layerMask = AllLayers,
-                                       float minDepth = Mathf::NegativeInfinity, float maxDepth = Mathf::Infinity);
+    static Ref<Collider2D> OverlapArea(const Vector2& pointA, const Vector2& pointB,
+                                       int32_t layerMask = AllLayers,
+                                       float minDepth = Mathf::NegativeInfinity,
+                                       float maxDepth = Mathf::Infinity);
     static std::vector<Ref<Collider2D>> OverlapAreaAll(const Vector2& pointA, const Vector2& pointB,
                                                        int32_t layerMask = AllLayers);
     static int32_t OverlapAreaNonAlloc(const Vector2& pointA, const Vector2& pointB,
-                                       std::span<Ref<Collider2D>> results, int32_t layerMask = AllLayers);
-    static int32_t OverlapArea(const Vector2& pointA, const Vector2& pointB, const ContactFilter2D& filter,
-                               std::span<Ref<Collider2D>> results);
+                                       std::span<Ref<Collider2D>> results,
+                                       int32_t layerMask = AllLayers);
+    static int32_t OverlapArea(const Vector2& pointA, const Vector2& pointB,
+                               const ContactFilter2D& filter, std::span<Ref<Collider2D>> results);
 
     /// The nearest hit of a ray from `origin` along `direction` within `distance`.
-    static RaycastHit2D Raycast(const Vector2& origin, const Vector2& direction, float distance = Mathf::Infinity,
-                                int32_t layerMask = DefaultRaycastLayers, float minDepth = Mathf::NegativeInfinity,
+    static RaycastHit2D Raycast(const Vector2& origin, const Vector2& direction,
+                                float distance = Mathf::Infinity,
+                                int32_t layerMask = DefaultRaycastLayers,
+                                float minDepth = Mathf::NegativeInfinity,
                                 float maxDepth = Mathf::Infinity);
-    static int32_t Raycast(const Vector2& origin, const Vector2& direction, const ContactFilter2D& filter,
-                           std::span<RaycastHit2D> results, float distance = Mathf::Infinity);
+    static int32_t Raycast(const Vector2& origin, const Vector2& direction,
+                           const ContactFilter2D& filter, std::span<RaycastHit2D> results,
+                           float distance = Mathf::Infinity);
     static std::vector<RaycastHit2D> RaycastAll(const Vector2& origin, const Vector2& direction,
                                                 float distance = Mathf::Infinity,
                                                 int32_t layerMask = DefaultRaycastLayers);
-    static int32_t RaycastNonAlloc(const Vector2& origin, const Vector2& direction, std::span<RaycastHit2D> results,
-                                   float distance = Mathf::Infinity, int32_t layerMask = DefaultRaycastLayers);
+    static int32_t RaycastNonAlloc(const Vector2& origin, const Vector2& direction,
+                                   std::span<RaycastHit2D> results,
+                                   float distance = Mathf::Infinity,
+                                   int32_t layerMask = DefaultRaycastLayers);
     /// Sweeps a circle of `radius` from `origin` along `direction`.
     static RaycastHit2D CircleCast(const Vector2& origin, float radius, const Vector2& direction,
-                                   float distance = Mathf::Infinity, int32_t layerMask = DefaultRaycastLayers,
-                                   float minDepth = Mathf::NegativeInfinity, float maxDepth = Mathf::Infinity);
+                                   float distance = Mathf::Infinity,
+                                   int32_t layerMask = DefaultRaycastLayers,
+                                   float minDepth = Mathf::NegativeInfinity,
+                                   float maxDepth = Mathf::Infinity);
     static int32_t CircleCast(const Vector2& origin, float radius, const Vector2& direction,
                               const ContactFilter2D& filter, std::span<RaycastHit2D> results,
                               float distance = Mathf::Infinity);
-    static std::vector<RaycastHit2D> CircleCastAll(const Vector2& origin, float radius, const Vector2& direction,
+    static std::vector<RaycastHit2D> CircleCastAll(const Vector2& origin, float radius,
+                                                   const Vector2& direction,
                                                    float distance = Mathf::Infinity,
                                                    int32_t layerMask = DefaultRaycastLayers);
 };

@@ -135,7 +135,8 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
 
 float Rigidbody2D::Inertia() const {
     const b2Body* b = B2(*_data);
-    return b ? b->GetInertia() - b->GetMass() * b2Dot(b->GetLocalCenter(), b->GetLocalCenter()) : _data->inertia;
+    return b ? b->GetInertia() - b->GetMass() * b2Dot(b->GetLocalCenter(), b->GetLocalCenter())
+             : _data->inertia;
 }
 
 void Rigidbody2D::SetInertia(float inertia) {
@@ -202,9 +203,12 @@ void Rigidbody2D::AddForce(const Vector2& force, ForceMode2D mode) {
     }
 }
 
-void Rigidbody2D::AddRelativeForce(const Vector2& force, ForceMode2D mode) { AddForce(GetRelativeVector(force), mode); }
+void Rigidbody2D::AddRelativeForce(const Vector2& force, ForceMode2D mode) {
+    AddForce(GetRelativeVector(force), mode);
+}
 
-void Rigidbody2D::AddForceAtPosition(const Vector2& force, const Vector2& position, ForceMode2D mode) {
+void Rigidbody2D::AddForceAtPosition(const Vector2& force, const Vector2& position,
+                                     ForceMode2D mode) {
     b2Body* b = B2(*_data);
     if (!b || b->GetType() != b2_dynamicBody) return;
     if (mode == ForceMode2D::Impulse) {
@@ -246,7 +250,8 @@ Vector2 Rigidbody2D::GetRelativeVector(const Vector2& localVector) const {
 
 Vector2 Rigidbody2D::GetPointVelocity(const Vector2& worldPoint) const {
     const b2Body* b = B2(*_data);
-    return b ? detail::FromB2(b->GetLinearVelocityFromWorldPoint(detail::ToB2(worldPoint))) : Velocity();
+    return b ? detail::FromB2(b->GetLinearVelocityFromWorldPoint(detail::ToB2(worldPoint)))
+             : Velocity();
 }
 
 bool Rigidbody2D::IsSleeping() const {
@@ -280,7 +285,8 @@ bool Rigidbody2D::IsTouchingLayers(int32_t layerMask) const {
     return IsTouching(ContactFilter2D::NoFilter().SetLayerMask(layerMask));
 }
 
-int32_t Rigidbody2D::GetContacts(const ContactFilter2D& filter, std::span<ContactPoint2D> out) const {
+int32_t Rigidbody2D::GetContacts(const ContactFilter2D& filter,
+                                 std::span<ContactPoint2D> out) const {
     B2(*_data);
     size_t n = 0;
     for (const detail::Collider2DData* c : _data->colliders)
@@ -292,7 +298,8 @@ int32_t Rigidbody2D::GetContacts(std::span<ContactPoint2D> out) const {
     return GetContacts(ContactFilter2D::NoFilter(), out);
 }
 
-int32_t Rigidbody2D::GetContacts(const ContactFilter2D& filter, std::span<Ref<Collider2D>> out) const {
+int32_t Rigidbody2D::GetContacts(const ContactFilter2D& filter,
+                                 std::span<Ref<Collider2D>> out) const {
     B2(*_data);
     size_t n = 0;
     for (const detail::Collider2DData* c : _data->colliders) detail::TouchingOf(*c, filter, out, n);

@@ -82,7 +82,9 @@ public:
     RigidbodyConstraints2D Constraints() const { return _constraints; }
     void SetConstraints(RigidbodyConstraints2D constraints);
     RigidbodyInterpolation2D Interpolation() const { return _interpolation; }
-    void SetInterpolation(RigidbodyInterpolation2D interpolation) { _interpolation = interpolation; }
+    void SetInterpolation(RigidbodyInterpolation2D interpolation) {
+        _interpolation = interpolation;
+    }
     CollisionDetectionMode2D CollisionDetectionMode() const { return _collisionDetectionMode; }
     void SetCollisionDetectionMode(CollisionDetectionMode2D mode);
     RigidbodySleepMode2D SleepMode() const { return _sleepMode; }
@@ -113,7 +115,8 @@ public:
     /// Forces act on a dynamic body only; they wake it.
     void AddForce(const Vector2& force, ForceMode2D mode = ForceMode2D::Force);
     void AddRelativeForce(const Vector2& force, ForceMode2D mode = ForceMode2D::Force);
-    void AddForceAtPosition(const Vector2& force, const Vector2& position, ForceMode2D mode = ForceMode2D::Force);
+    void AddForceAtPosition(const Vector2& force, const Vector2& position,
+                            ForceMode2D mode = ForceMode2D::Force);
     void AddTorque(float torque, ForceMode2D mode = ForceMode2D::Force);
 
     /// World point to the body's space, and back; the same for directions.

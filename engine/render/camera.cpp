@@ -40,7 +40,8 @@ float Camera::Aspect() const {
 
 Matrix4x4 Camera::CameraToWorldMatrix() const {
     const Transform* t = Owner() ? Owner()->TransformRaw() : nullptr;
-    const Matrix4x4 pose = t ? Matrix4x4::TRS(t->Position(), t->Rotation(), Vector3::One) : Matrix4x4::Identity;
+    const Matrix4x4 pose =
+        t ? Matrix4x4::TRS(t->Position(), t->Rotation(), Vector3::One) : Matrix4x4::Identity;
     return pose * Matrix4x4::Scale({1, 1, -1});
 }
 
@@ -55,7 +56,8 @@ Matrix4x4 Camera::ProjectionMatrix() const {
 }
 
 Vector2 Camera::ViewHalfExtents() const {
-    const float h = _orthographic ? _orthographicSize : Mathf::Tan(_fieldOfView * 0.5f * Mathf::Deg2Rad);
+    const float h =
+        _orthographic ? _orthographicSize : Mathf::Tan(_fieldOfView * 0.5f * Mathf::Deg2Rad);
     return {h * Aspect(), h};
 }
 
@@ -74,7 +76,8 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& position) const {
     const Vector2 half = ViewHalfExtents();
     const float depth = position.z;
     const float scale = _orthographic ? 1.0f : depth;
-    const Vector3 local{(position.x * 2.0f - 1.0f) * half.x * scale, (position.y * 2.0f - 1.0f) * half.y * scale, depth};
+    const Vector3 local{(position.x * 2.0f - 1.0f) * half.x * scale,
+                        (position.y * 2.0f - 1.0f) * half.y * scale, depth};
     const Transform* t = Owner() ? Owner()->TransformRaw() : nullptr;
     return t ? t->Position() + t->Rotation() * local : local;
 }
@@ -148,7 +151,8 @@ Ref<Camera> Camera::Main() {
 std::vector<Ref<Camera>> Camera::AllCameras() {
     std::vector<Camera*> sorted;
     TickListOf<Camera>().ForEach([&sorted](Camera& camera) { sorted.push_back(&camera); });
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Camera* a, const Camera* b) { return a->_depth < b->_depth; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Camera* a, const Camera* b) { return a->_depth < b->_depth; });
     std::vector<Ref<Camera>> out;
     out.reserve(sorted.size());
     for (Camera* c : sorted) out.push_back(Ref<Camera>(c));

@@ -97,8 +97,8 @@ private:
     Rect _rect{0, 0, 1, 1};
 
     REFLECT_DERIVED(Camera, Behaviour, SERIALIZED(_fieldOfView), SERIALIZED(_orthographic),
-                    SERIALIZED(_orthographicSize), SERIALIZED(_near), SERIALIZED(_far), SERIALIZED(_depth),
-                    SERIALIZED(_cullingMask))
+                    SERIALIZED(_orthographicSize), SERIALIZED(_near), SERIALIZED(_far),
+                    SERIALIZED(_depth), SERIALIZED(_cullingMask))
 };
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 // MeshFilter: hands a mesh to the renderer on the same object.
 #pragma once
 #include "engine/core/component.h"
-#include "engine/render/mesh.h"
 #include "engine/reflect/reflect.h"
+#include "engine/render/mesh.h"
 
 namespace engine {
 

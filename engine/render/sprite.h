@@ -11,8 +11,8 @@ class Sprite : public Object {
 public:
     /// A sprite of `rect` (pixels of the texture), `pivot` normalised over the rect and
     /// `pixelsPerUnit` (above 0; argument error otherwise).
-    static Ref<Sprite> Create(const Rect& rect, const Vector2& pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f,
-                              const Ref<Object>& texture = nullptr);
+    static Ref<Sprite> Create(const Rect& rect, const Vector2& pivot = {0.5f, 0.5f},
+                              float pixelsPerUnit = 100.0f, const Ref<Object>& texture = nullptr);
 
     const Rect& GetRect() const { return _rect; }
     /// The pivot in pixels from the rect's bottom-left corner.

@@ -63,7 +63,8 @@ float Canvas::ScaleFactor() const {
 }
 
 void Canvas::SetScaleFactor(float factor) {
-    if (!(factor > 0.0f)) throw ArgumentException("The canvas scale factor must be greater than 0.");
+    if (!(factor > 0.0f))
+        throw ArgumentException("The canvas scale factor must be greater than 0.");
     _scaleFactor = factor;
     if (IsLive() && IsRootCanvas()) UpdateRootRect();
 }
@@ -115,9 +116,12 @@ Ref<Camera> Canvas::EventCamera() const {
     const Canvas* root = RootCanvasRaw();
     if (!root) root = this;
     switch (root->_renderMode) {
-        case RenderMode::ScreenSpaceOverlay: return {};
-        case RenderMode::ScreenSpaceCamera: return root->_worldCamera;
-        case RenderMode::WorldSpace: return root->_worldCamera ? root->_worldCamera : Camera::Main();
+        case RenderMode::ScreenSpaceOverlay:
+            return {};
+        case RenderMode::ScreenSpaceCamera:
+            return root->_worldCamera;
+        case RenderMode::WorldSpace:
+            return root->_worldCamera ? root->_worldCamera : Camera::Main();
     }
     return {};
 }
@@ -138,9 +142,10 @@ void Canvas::UpdateRootRect() {
         const Transform* ct = camera->Owner()->TransformRaw();
         position = ct->Position() + ct->Forward() * _planeDistance;
         rotation = ct->Rotation();
-        const float worldHeight = camera->Orthographic()
-                                      ? 2.0f * camera->OrthographicSize()
-                                      : 2.0f * _planeDistance * Mathf::Tan(camera->FieldOfView() * 0.5f * Mathf::Deg2Rad);
+        const float worldHeight =
+            camera->Orthographic()
+                ? 2.0f * camera->OrthographicSize()
+                : 2.0f * _planeDistance * Mathf::Tan(camera->FieldOfView() * 0.5f * Mathf::Deg2Rad);
         worldScale = worldHeight / pixels.height * s;
     }
     rect->SetAnchorMin(Vector2::Zero);
@@ -158,7 +163,8 @@ void Canvas::UpdateRootRect() {
 void UpdateCanvasRoots() {
     TickListOf<Canvas>().ForEach([](Canvas& canvas) {
         if (!canvas.IsLive() || !canvas.IsRootCanvas()) return;
-        if (auto scaler = canvas.GetComponent<CanvasScaler>(); scaler && scaler->IsLive()) scaler->Handle();
+        if (auto scaler = canvas.GetComponent<CanvasScaler>(); scaler && scaler->IsLive())
+            scaler->Handle();
         canvas.UpdateRootRect();
     });
 }

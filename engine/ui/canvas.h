@@ -84,9 +84,9 @@ private:
     uint64_t _enableSerial = 0;
 
     REFLECT_DERIVED(Canvas, Behaviour, SERIALIZED(_renderMode), SERIALIZED(_worldCamera),
-                    SERIALIZED(_planeDistance), SERIALIZED(_sortingOrder), SERIALIZED(_sortingLayerId),
-                    SERIALIZED(_overrideSorting), SERIALIZED(_scaleFactor),
-                    SERIALIZED(_referencePixelsPerUnit))
+                    SERIALIZED(_planeDistance), SERIALIZED(_sortingOrder),
+                    SERIALIZED(_sortingLayerId), SERIALIZED(_overrideSorting),
+                    SERIALIZED(_scaleFactor), SERIALIZED(_referencePixelsPerUnit))
 };
 
 }  // namespace engine

@@ -16,7 +16,8 @@ class ICanvasRaycastFilter {
 public:
     virtual ~ICanvasRaycastFilter() = default;
     /// Whether a pointer at `screenPoint` may hit here.
-    virtual bool IsRaycastLocationValid(const Vector2& screenPoint, const Ref<Camera>& eventCamera) = 0;
+    virtual bool IsRaycastLocationValid(const Vector2& screenPoint,
+                                        const Ref<Camera>& eventCamera) = 0;
 };
 
 class CanvasGroup : public Behaviour, public ICanvasRaycastFilter {
@@ -31,7 +32,8 @@ public:
     bool IgnoreParentGroups() const { return _ignoreParentGroups; }
     void SetIgnoreParentGroups(bool value) { _ignoreParentGroups = value; }
 
-    bool IsRaycastLocationValid(const Vector2& screenPoint, const Ref<Camera>& eventCamera) override {
+    bool IsRaycastLocationValid(const Vector2& screenPoint,
+                                const Ref<Camera>& eventCamera) override {
         return _blocksRaycasts;
     }
 

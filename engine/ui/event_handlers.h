@@ -122,7 +122,8 @@ public:
     /// Executes on the nearest object up from `root` that handles the event; that object, or
     /// none.
     template <class H, class D, class E>
-    static Ref<GameObject> ExecuteHierarchy(const Ref<GameObject>& root, const std::shared_ptr<D>& data,
+    static Ref<GameObject> ExecuteHierarchy(const Ref<GameObject>& root,
+                                            const std::shared_ptr<D>& data,
                                             void (H::*method)(const std::shared_ptr<E>&)) {
         std::vector<Ref<GameObject>> chain;
         for (Transform* t = root ? root->TransformRaw() : nullptr; t; t = t->ParentRaw())

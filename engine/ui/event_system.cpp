@@ -35,9 +35,11 @@ bool RaycastComesFirst(const RaycastResult& a, const RaycastResult& b) {
         const Ref<Camera> ca = a.module ? a.module->EventCamera() : Ref<Camera>();
         const Ref<Camera> cb = b.module ? b.module->EventCamera() : Ref<Camera>();
         if (ca && cb && ca->Depth() != cb->Depth()) return ca->Depth() > cb->Depth();
-        const int32_t sa = a.module ? a.module->SortOrderPriority() : 0, sb = b.module ? b.module->SortOrderPriority() : 0;
+        const int32_t sa = a.module ? a.module->SortOrderPriority() : 0,
+                      sb = b.module ? b.module->SortOrderPriority() : 0;
         if (sa != sb) return sa > sb;
-        const int64_t ra = a.module ? a.module->RenderOrderPriority() : 0, rb = b.module ? b.module->RenderOrderPriority() : 0;
+        const int64_t ra = a.module ? a.module->RenderOrderPriority() : 0,
+                      rb = b.module ? b.module->RenderOrderPriority() : 0;
         if (ra != rb) return ra > rb;
     }
     if (a.sortingLayer != b.sortingLayer) return a.sortingLayer > b.sortingLayer;
@@ -67,7 +69,8 @@ void SetPress(PointerEventData& data, const Ref<GameObject>& value) {
 }  // namespace
 
 Ref<Camera> PointerEventData::EnterEventCamera() const {
-    return pointerCurrentRaycast.module ? pointerCurrentRaycast.module->EventCamera() : Ref<Camera>();
+    return pointerCurrentRaycast.module ? pointerCurrentRaycast.module->EventCamera()
+                                        : Ref<Camera>();
 }
 
 Ref<Camera> PointerEventData::PressEventCamera() const {
@@ -112,7 +115,8 @@ void EventSystem::SetPixelDragThreshold(int32_t pixels) {
     _dragThreshold = pixels;
 }
 
-void EventSystem::SetSelectedGameObject(const Ref<GameObject>& selected, const BaseEvent& eventData) {
+void EventSystem::SetSelectedGameObject(const Ref<GameObject>& selected,
+                                        const BaseEvent& eventData) {
     if (_selecting) return;
     if (selected == _selected) return;
     _selecting = true;
@@ -124,7 +128,8 @@ void EventSystem::SetSelectedGameObject(const Ref<GameObject>& selected, const B
     _selecting = false;
 }
 
-void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<RaycastResult>& raycastResults) {
+void EventSystem::RaycastAll(const PointerEventData& eventData,
+                             std::vector<RaycastResult>& raycastResults) {
     raycastResults.clear();
     TickListOf<BaseRaycaster>().ForEach([&](BaseRaycaster& raycaster) {
         if (raycaster.IsActive()) raycaster.Raycast(eventData, raycastResults);
@@ -156,9 +161,10 @@ PointerEvent EventSystem::GetOrCreate(int32_t pointerId, bool& created) {
 }
 
 void EventSystem::Remove(int32_t pointerId) {
-    _pointers.erase(std::remove_if(_pointers.begin(), _pointers.end(),
-                                   [pointerId](const auto& entry) { return entry.first == pointerId; }),
-                    _pointers.end());
+    _pointers.erase(
+        std::remove_if(_pointers.begin(), _pointers.end(),
+                       [pointerId](const auto& entry) { return entry.first == pointerId; }),
+        _pointers.end());
 }
 
 void EventSystem::ClearPointers() {
@@ -201,7 +207,8 @@ void EventSystem::ProcessTouches() {
         }
         data->Reset();
         const bool pressed = touch.phase == TouchPhase::Began;
-        const bool released = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
+        const bool released =
+            touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
         data->delta = created || pressed ? Vector2::Zero : touch.position - data->position;
         data->position = touch.position;
         data->button = PointerEventData::InputButton::Left;
@@ -212,8 +219,9 @@ void EventSystem::ProcessTouches() {
             ProcessMove(data);
             ProcessDrag(data);
         } else {
-            _lifted.erase(std::remove_if(_lifted.begin(), _lifted.end(),
-                                         [&](const LiftedFinger& f) { return f.pointerId == touch.fingerId; }),
+            _lifted.erase(std::remove_if(
+                              _lifted.begin(), _lifted.end(),
+                              [&](const LiftedFinger& f) { return f.pointerId == touch.fingerId; }),
                           _lifted.end());
             _lifted.push_back({touch.fingerId, data->lastPress, data->clickTime, data->clickCount});
             Remove(touch.fingerId);
@@ -257,7 +265,8 @@ void EventSystem::ProcessMouse() {
     }
 }
 
-void EventSystem::DeselectIfSelectionChanged(const Ref<GameObject>& current, const BaseEvent& data) {
+void EventSystem::DeselectIfSelectionChanged(const Ref<GameObject>& current,
+                                             const BaseEvent& data) {
     const Ref<GameObject> selectable = ExecuteEvents::GetEventHandler<ISelectHandler>(current);
     if (selectable != _selected) SetSelectedGameObject(nullptr, data);
 }
@@ -265,7 +274,8 @@ void EventSystem::DeselectIfSelectionChanged(const Ref<GameObject>& current, con
 void EventSystem::ProcessPress(const PointerEvent& data, bool pressed, bool released, bool touch) {
     const Ref<GameObject> over = data->pointerCurrentRaycast.gameObject;
     // A group that is not interactable keeps the press from its handlers.
-    const Ref<GameObject> target = over && CanvasGroup::AllowsInteraction(*over) ? over : Ref<GameObject>();
+    const Ref<GameObject> target =
+        over && CanvasGroup::AllowsInteraction(*over) ? over : Ref<GameObject>();
     if (pressed) {
         data->eligibleForClick = true;
         data->delta = Vector2::Zero;
@@ -278,11 +288,13 @@ void EventSystem::ProcessPress(const PointerEvent& data, bool pressed, bool rele
             HandlePointerExitAndEnter(data, over);
             data->pointerEnter = over;
         }
-        Ref<GameObject> newPressed = ExecuteEvents::ExecuteHierarchy(target, data, &IPointerDownHandler::OnPointerDown);
+        Ref<GameObject> newPressed =
+            ExecuteEvents::ExecuteHierarchy(target, data, &IPointerDownHandler::OnPointerDown);
         if (!newPressed) newPressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(target);
         const float now = Time::UnscaledTime();
         if (newPressed && newPressed == data->lastPress) {
-            data->clickCount = now - data->clickTime < kDoubleClickSeconds ? data->clickCount + 1 : 1;
+            data->clickCount =
+                now - data->clickTime < kDoubleClickSeconds ? data->clickCount + 1 : 1;
         } else {
             data->clickCount = 1;
         }
@@ -291,11 +303,13 @@ void EventSystem::ProcessPress(const PointerEvent& data, bool pressed, bool rele
         data->clickTime = now;
         data->pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(target);
         if (data->pointerDrag)
-            ExecuteEvents::Execute(data->pointerDrag, data, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+            ExecuteEvents::Execute(data->pointerDrag, data,
+                                   &IInitializePotentialDragHandler::OnInitializePotentialDrag);
     }
     if (released) {
         ExecuteEvents::Execute(data->pointerPress, data, &IPointerUpHandler::OnPointerUp);
-        const Ref<GameObject> clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(target);
+        const Ref<GameObject> clickHandler =
+            ExecuteEvents::GetEventHandler<IPointerClickHandler>(target);
         if (data->pointerPress && data->pointerPress == clickHandler && data->eligibleForClick) {
             ExecuteEvents::Execute(data->pointerPress, data, &IPointerClickHandler::OnPointerClick);
         } else if (data->pointerDrag && data->dragging) {
@@ -325,7 +339,9 @@ void EventSystem::ProcessDrag(const PointerEvent& data) {
     if (!data->pointerDrag || !data->IsPointerMoving()) return;
     if (!data->dragging) {
         const float threshold = static_cast<float>(_dragThreshold);
-        if (data->useDragThreshold && (data->pressPosition - data->position).SqrMagnitude() < threshold * threshold) return;
+        if (data->useDragThreshold &&
+            (data->pressPosition - data->position).SqrMagnitude() < threshold * threshold)
+            return;
         ExecuteEvents::Execute(data->pointerDrag, data, &IBeginDragHandler::OnBeginDrag);
         data->dragging = true;
         // A drag is not a click, whoever handles it, and starts no multiple click.
@@ -340,10 +356,12 @@ void EventSystem::ProcessDrag(const PointerEvent& data) {
     ExecuteEvents::Execute(data->pointerDrag, data, &IDragHandler::OnDrag);
 }
 
-void EventSystem::HandlePointerExitAndEnter(const PointerEvent& data, const Ref<GameObject>& newEnter) {
+void EventSystem::HandlePointerExitAndEnter(const PointerEvent& data,
+                                            const Ref<GameObject>& newEnter) {
     if (!newEnter || !data->pointerEnter) {
         const auto hovered = data->hovered;
-        for (const auto& go : hovered) ExecuteEvents::Execute(go, data, &IPointerExitHandler::OnPointerExit);
+        for (const auto& go : hovered)
+            ExecuteEvents::Execute(go, data, &IPointerExitHandler::OnPointerExit);
         data->hovered.clear();
         if (!newEnter) {
             data->pointerEnter = nullptr;

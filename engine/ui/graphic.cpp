@@ -29,7 +29,8 @@ bool Graphic::Raycast(const Vector2& screenPoint, const Ref<Camera>& eventCamera
         const auto& components = go->Components();
         for (size_t i = 0; i < components.size(); ++i) {
             Component* c = components[i];
-            if (auto* canvas = dynamic_cast<Canvas*>(c); canvas && canvas->IsLive() && canvas->OverrideSorting())
+            if (auto* canvas = dynamic_cast<Canvas*>(c);
+                canvas && canvas->IsLive() && canvas->OverrideSorting())
                 goOn = false;
             auto* filter = dynamic_cast<ICanvasRaycastFilter*>(c);
             if (!filter || !c->IsLive()) continue;
@@ -44,7 +45,8 @@ bool Graphic::Raycast(const Vector2& screenPoint, const Ref<Camera>& eventCamera
 }
 
 void Graphic::SetLayoutDirty() {
-    if (RectTransform* rect = Owner() ? dynamic_cast<RectTransform*>(Owner()->TransformRaw()) : nullptr)
+    if (RectTransform* rect =
+            Owner() ? dynamic_cast<RectTransform*>(Owner()->TransformRaw()) : nullptr)
         LayoutRebuilder::MarkLayoutForRebuild(*rect);
 }
 

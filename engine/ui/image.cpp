@@ -29,9 +29,13 @@ float Image::PixelsPerUnit() const {
     return spritePixels / reference * _pixelsPerUnitMultiplier;
 }
 
-float Image::PreferredWidth() const { return _sprite ? _sprite->GetRect().width / PixelsPerUnit() : 0.0f; }
+float Image::PreferredWidth() const {
+    return _sprite ? _sprite->GetRect().width / PixelsPerUnit() : 0.0f;
+}
 
-float Image::PreferredHeight() const { return _sprite ? _sprite->GetRect().height / PixelsPerUnit() : 0.0f; }
+float Image::PreferredHeight() const {
+    return _sprite ? _sprite->GetRect().height / PixelsPerUnit() : 0.0f;
+}
 
 void Image::SetNativeSize() {
     if (!_sprite) return;

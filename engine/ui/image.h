@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "engine/math/rect.h"
-#include "engine/ui/graphic.h"
 #include "engine/render/sprite.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
 
 namespace engine {
@@ -31,7 +31,9 @@ public:
     bool PreserveAspect() const { return _preserveAspect; }
     void SetPreserveAspect(bool value) { _preserveAspect = value; }
     float PixelsPerUnitMultiplier() const { return _pixelsPerUnitMultiplier; }
-    void SetPixelsPerUnitMultiplier(float value) { _pixelsPerUnitMultiplier = value > 0.01f ? value : 0.01f; }
+    void SetPixelsPerUnitMultiplier(float value) {
+        _pixelsPerUnitMultiplier = value > 0.01f ? value : 0.01f;
+    }
     /// Sprite pixels per canvas unit.
     float PixelsPerUnit() const;
     /// Sizes the rectangle to the sprite's size in canvas units (nothing without a sprite).

@@ -17,10 +17,15 @@ void ForEachCodePoint(const std::string& text, F&& f) {
     size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+        size_t length = lead < 0x80           ? 1
+                        : (lead >> 5) == 0x6  ? 2
+                        : (lead >> 4) == 0xE  ? 3
+                        : (lead >> 3) == 0x1E ? 4
+                                              : 1;
         if (i + length > text.size()) length = text.size() - i;
         char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        for (size_t k = 1; k < length; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         f(c, text.substr(i, length));
         i += length;
     }
@@ -67,12 +72,17 @@ void InputField::UpdateLabel() {
 
 bool InputField::Accepts(const std::string& current, char32_t c) const {
     switch (_contentType) {
-        case ContentType::IntegerNumber: return IsDigit(c) || (c == U'-' && current.empty());
+        case ContentType::IntegerNumber:
+            return IsDigit(c) || (c == U'-' && current.empty());
         case ContentType::DecimalNumber:
-            return IsDigit(c) || (c == U'-' && current.empty()) || (c == U'.' && current.find('.') == std::string::npos);
-        case ContentType::Pin: return IsDigit(c);
-        case ContentType::Alphanumeric: return IsDigit(c) || IsLetter(c);
-        default: return c >= 0x20 && c != 0x7F;
+            return IsDigit(c) || (c == U'-' && current.empty()) ||
+                   (c == U'.' && current.find('.') == std::string::npos);
+        case ContentType::Pin:
+            return IsDigit(c);
+        case ContentType::Alphanumeric:
+            return IsDigit(c) || IsLetter(c);
+        default:
+            return c >= 0x20 && c != 0x7F;
     }
 }
 
@@ -128,7 +138,8 @@ void InputField::Update() {
                 ended = true;
             }
         } else if (Accepts(text, c) &&
-                   (_characterLimit == 0 || detail::Utf8Length(text) < static_cast<size_t>(_characterLimit))) {
+                   (_characterLimit == 0 ||
+                    detail::Utf8Length(text) < static_cast<size_t>(_characterLimit))) {
             text += bytes;
         }
     });

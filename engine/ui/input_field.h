@@ -16,7 +16,16 @@ class Text;
 class InputField : public Selectable, public IPointerClickHandler {
 public:
     enum class ContentType {
-        Standard, Autocorrected, IntegerNumber, DecimalNumber, Alphanumeric, Name, EmailAddress, Password, Pin, Custom
+        Standard,
+        Autocorrected,
+        IntegerNumber,
+        DecimalNumber,
+        Alphanumeric,
+        Name,
+        EmailAddress,
+        Password,
+        Pin,
+        Custom
     };
     enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
 

@@ -11,7 +11,9 @@ namespace engine {
 
 namespace {
 
-bool IsLiveInterface(const void* iface, const Component* component) { return iface && component && component->IsLive(); }
+bool IsLiveInterface(const void* iface, const Component* component) {
+    return iface && component && component->IsLive();
+}
 
 template <class I>
 I* LiveAt(const GameObject& go, size_t index) {
@@ -59,7 +61,8 @@ void Calculate(RectTransform& rect, F&& action) {
     if (!go || !go->ActiveInHierarchy()) return;
     if (!HasLive<ILayoutElement>(*go) && !HasLive<ILayoutGroup>(*go)) return;
     for (size_t i = 0; i < rect.ChildrenRaw().size(); ++i) {
-        if (auto* child = dynamic_cast<RectTransform*>(rect.ChildrenRaw()[i])) Calculate(*child, action);
+        if (auto* child = dynamic_cast<RectTransform*>(rect.ChildrenRaw()[i]))
+            Calculate(*child, action);
     }
     for (size_t i = 0; i < go->Components().size(); ++i) {
         if (ILayoutElement* e = LiveAt<ILayoutElement>(*go, i)) action(*e);
@@ -72,13 +75,18 @@ void Control(RectTransform& rect, F&& action) {
     if (!go || !go->ActiveInHierarchy()) return;
     if (!HasLive<ILayoutController>(*go)) return;
     for (size_t i = 0; i < go->Components().size(); ++i) {
-        if (auto* c = LiveAt<ILayoutController>(*go, i); c && dynamic_cast<ILayoutSelfController*>(c)) action(*c);
+        if (auto* c = LiveAt<ILayoutController>(*go, i);
+            c && dynamic_cast<ILayoutSelfController*>(c))
+            action(*c);
     }
     for (size_t i = 0; i < go->Components().size(); ++i) {
-        if (auto* c = LiveAt<ILayoutController>(*go, i); c && !dynamic_cast<ILayoutSelfController*>(c)) action(*c);
+        if (auto* c = LiveAt<ILayoutController>(*go, i);
+            c && !dynamic_cast<ILayoutSelfController*>(c))
+            action(*c);
     }
     for (size_t i = 0; i < rect.ChildrenRaw().size(); ++i) {
-        if (auto* child = dynamic_cast<RectTransform*>(rect.ChildrenRaw()[i])) Control(*child, action);
+        if (auto* child = dynamic_cast<RectTransform*>(rect.ChildrenRaw()[i]))
+            Control(*child, action);
     }
 }
 
@@ -114,7 +122,8 @@ void DrivenRectTransformTracker::Add(const Object* driver, const Ref<RectTransfo
     _entries.push_back({driver, rect, properties});
 }
 
-DrivenTransformProperties DrivenRectTransformTracker::PropertiesOf(const RectTransform& rect) const {
+DrivenTransformProperties DrivenRectTransformTracker::PropertiesOf(
+    const RectTransform& rect) const {
     auto out = DrivenTransformProperties::None;
     for (const auto& e : _entries)
         if (e.rect.Get() == &rect) out = out | e.properties;
@@ -122,20 +131,26 @@ DrivenTransformProperties DrivenRectTransformTracker::PropertiesOf(const RectTra
 }
 
 float LayoutUtility::GetMinSize(const RectTransform& rect, int axis) {
-    return axis == 0 ? LayoutProperty(rect, [](const ILayoutElement& e) { return e.MinWidth(); }, 0.0f)
-                     : LayoutProperty(rect, [](const ILayoutElement& e) { return e.MinHeight(); }, 0.0f);
+    return axis == 0 ? LayoutProperty(
+                           rect, [](const ILayoutElement& e) { return e.MinWidth(); }, 0.0f)
+                     : LayoutProperty(
+                           rect, [](const ILayoutElement& e) { return e.MinHeight(); }, 0.0f);
 }
 
 float LayoutUtility::GetPreferredSize(const RectTransform& rect, int axis) {
     const float preferred =
-        axis == 0 ? LayoutProperty(rect, [](const ILayoutElement& e) { return e.PreferredWidth(); }, 0.0f)
-                  : LayoutProperty(rect, [](const ILayoutElement& e) { return e.PreferredHeight(); }, 0.0f);
+        axis == 0 ? LayoutProperty(
+                        rect, [](const ILayoutElement& e) { return e.PreferredWidth(); }, 0.0f)
+                  : LayoutProperty(
+                        rect, [](const ILayoutElement& e) { return e.PreferredHeight(); }, 0.0f);
     return std::max(GetMinSize(rect, axis), preferred);
 }
 
 float LayoutUtility::GetFlexibleSize(const RectTransform& rect, int axis) {
-    return axis == 0 ? LayoutProperty(rect, [](const ILayoutElement& e) { return e.FlexibleWidth(); }, 0.0f)
-                     : LayoutProperty(rect, [](const ILayoutElement& e) { return e.FlexibleHeight(); }, 0.0f);
+    return axis == 0 ? LayoutProperty(
+                           rect, [](const ILayoutElement& e) { return e.FlexibleWidth(); }, 0.0f)
+                     : LayoutProperty(
+                           rect, [](const ILayoutElement& e) { return e.FlexibleHeight(); }, 0.0f);
 }
 
 void LayoutRebuilder::Register(ILayoutController* controller) {

@@ -64,30 +64,47 @@ public:
 /// Which rectangle values a controller owns (kept for tools; nothing is locked headless).
 enum class DrivenTransformProperties : uint32_t {
     None = 0,
-    AnchoredPositionX = 1u << 1, AnchoredPositionY = 1u << 2, AnchoredPositionZ = 1u << 3,
-    Rotation = 1u << 4, ScaleX = 1u << 5, ScaleY = 1u << 6, ScaleZ = 1u << 7,
-    AnchorMinX = 1u << 8, AnchorMinY = 1u << 9, AnchorMaxX = 1u << 10, AnchorMaxY = 1u << 11,
-    SizeDeltaX = 1u << 12, SizeDeltaY = 1u << 13, PivotX = 1u << 14, PivotY = 1u << 15,
+    AnchoredPositionX = 1u << 1,
+    AnchoredPositionY = 1u << 2,
+    AnchoredPositionZ = 1u << 3,
+    Rotation = 1u << 4,
+    ScaleX = 1u << 5,
+    ScaleY = 1u << 6,
+    ScaleZ = 1u << 7,
+    AnchorMinX = 1u << 8,
+    AnchorMinY = 1u << 9,
+    AnchorMaxX = 1u << 10,
+    AnchorMaxY = 1u << 11,
+    SizeDeltaX = 1u << 12,
+    SizeDeltaY = 1u << 13,
+    PivotX = 1u << 14,
+    PivotY = 1u << 15,
     AnchoredPosition = AnchoredPositionX | AnchoredPositionY,
     AnchoredPosition3D = AnchoredPosition | AnchoredPositionZ,
     Scale = ScaleX | ScaleY | ScaleZ,
-    AnchorMin = AnchorMinX | AnchorMinY, AnchorMax = AnchorMaxX | AnchorMaxY,
+    AnchorMin = AnchorMinX | AnchorMinY,
+    AnchorMax = AnchorMaxX | AnchorMaxY,
     Anchors = AnchorMin | AnchorMax,
     SizeDelta = SizeDeltaX | SizeDeltaY,
     Pivot = PivotX | PivotY,
 };
 
-constexpr DrivenTransformProperties operator|(DrivenTransformProperties a, DrivenTransformProperties b) {
-    return static_cast<DrivenTransformProperties>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+constexpr DrivenTransformProperties operator|(DrivenTransformProperties a,
+                                              DrivenTransformProperties b) {
+    return static_cast<DrivenTransformProperties>(static_cast<uint32_t>(a) |
+                                                  static_cast<uint32_t>(b));
 }
-constexpr DrivenTransformProperties operator&(DrivenTransformProperties a, DrivenTransformProperties b) {
-    return static_cast<DrivenTransformProperties>(static_cast<uint32_t>(a) & static_cast<uint32_t>(b));
+constexpr DrivenTransformProperties operator&(DrivenTransformProperties a,
+                                              DrivenTransformProperties b) {
+    return static_cast<DrivenTransformProperties>(static_cast<uint32_t>(a) &
+                                                  static_cast<uint32_t>(b));
 }
 
 /// Records which rectangles a controller drives and which of their values.
 class DrivenRectTransformTracker {
 public:
-    void Add(const Object* driver, const Ref<RectTransform>& rect, DrivenTransformProperties properties);
+    void Add(const Object* driver, const Ref<RectTransform>& rect,
+             DrivenTransformProperties properties);
     void Clear() { _entries.clear(); }
     int32_t Count() const { return static_cast<int32_t>(_entries.size()); }
     /// The properties recorded for `rect` (None when it is not driven).

@@ -7,9 +7,11 @@ namespace engine {
 void ContentSizeFitter::Fit(int axis, FitMode mode) {
     RectTransform* rect = RectTransformRaw();
     if (!rect || mode == FitMode::Unconstrained) return;
-    _tracker.Add(this, Ref<RectTransform>(rect),
-                 axis == 0 ? DrivenTransformProperties::SizeDeltaX : DrivenTransformProperties::SizeDeltaY);
-    const float size = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(*rect, axis) : LayoutUtility::GetPreferredSize(*rect, axis);
+    _tracker.Add(
+        this, Ref<RectTransform>(rect),
+        axis == 0 ? DrivenTransformProperties::SizeDeltaX : DrivenTransformProperties::SizeDeltaY);
+    const float size = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(*rect, axis)
+                                                : LayoutUtility::GetPreferredSize(*rect, axis);
     rect->SetSizeWithCurrentAnchors(static_cast<RectTransform::Axis>(axis), size);
 }
 

@@ -36,7 +36,8 @@ void LayoutGroup::CalculateLayoutInputHorizontal() {
     _tracker.Clear();
 }
 
-void LayoutGroup::SetLayoutInputForAxis(float totalMin, float totalPreferred, float totalFlexible, int axis) {
+void LayoutGroup::SetLayoutInputForAxis(float totalMin, float totalPreferred, float totalFlexible,
+                                        int axis) {
     _totalMin[axis] = totalMin;
     _totalPreferred[axis] = totalPreferred;
     _totalFlexible[axis] = totalFlexible;
@@ -48,41 +49,49 @@ float LayoutGroup::GetAlignmentOnAxis(int axis) const {
 }
 
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {
-    const float padding = static_cast<float>(axis == 0 ? _padding.Horizontal() : _padding.Vertical());
+    const float padding =
+        static_cast<float>(axis == 0 ? _padding.Horizontal() : _padding.Vertical());
     const float available = RectTransformRaw()->GetRect().Size()[axis];
     const float surplus = available - (requiredSpaceWithoutPadding + padding);
-    return static_cast<float>(axis == 0 ? _padding.left : _padding.top) + surplus * GetAlignmentOnAxis(axis);
+    return static_cast<float>(axis == 0 ? _padding.left : _padding.top) +
+           surplus * GetAlignmentOnAxis(axis);
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float position) {
     _tracker.Add(this, Ref<RectTransform>(&child),
                  DrivenTransformProperties::Anchors |
-                     (axis == 0 ? DrivenTransformProperties::AnchoredPositionX : DrivenTransformProperties::AnchoredPositionY));
+                     (axis == 0 ? DrivenTransformProperties::AnchoredPositionX
+                                : DrivenTransformProperties::AnchoredPositionY));
     child.SetAnchorMin(kTopLeft);
     child.SetAnchorMax(kTopLeft);
     Vector2 anchored = child.AnchoredPosition();
     const float size = child.SizeDelta()[axis];
-    anchored[axis] = axis == 0 ? position + size * child.Pivot()[axis] : -position - size * (1.0f - child.Pivot()[axis]);
+    anchored[axis] = axis == 0 ? position + size * child.Pivot()[axis]
+                               : -position - size * (1.0f - child.Pivot()[axis]);
     child.SetAnchoredPosition(anchored);
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float position, float size) {
     _tracker.Add(this, Ref<RectTransform>(&child),
                  DrivenTransformProperties::Anchors |
-                     (axis == 0 ? DrivenTransformProperties::AnchoredPositionX | DrivenTransformProperties::SizeDeltaX
-                                : DrivenTransformProperties::AnchoredPositionY | DrivenTransformProperties::SizeDeltaY));
+                     (axis == 0 ? DrivenTransformProperties::AnchoredPositionX |
+                                      DrivenTransformProperties::SizeDeltaX
+                                : DrivenTransformProperties::AnchoredPositionY |
+                                      DrivenTransformProperties::SizeDeltaY));
     child.SetAnchorMin(kTopLeft);
     child.SetAnchorMax(kTopLeft);
     Vector2 sizeDelta = child.SizeDelta();
     sizeDelta[axis] = size;
     child.SetSizeDelta(sizeDelta);
     Vector2 anchored = child.AnchoredPosition();
-    anchored[axis] = axis == 0 ? position + size * child.Pivot()[axis] : -position - size * (1.0f - child.Pivot()[axis]);
+    anchored[axis] = axis == 0 ? position + size * child.Pivot()[axis]
+                               : -position - size * (1.0f - child.Pivot()[axis]);
     child.SetAnchoredPosition(anchored);
 }
 
-void HorizontalOrVerticalLayoutGroup::ChildSizes(RectTransform& child, int axis, bool controlSize, bool forceExpand,
-                                                 float& min, float& preferred, float& flexible) const {
+void HorizontalOrVerticalLayoutGroup::ChildSizes(RectTransform& child, int axis, bool controlSize,
+                                                 bool forceExpand, float& min, float& preferred,
+                                                 float& flexible) const {
     if (!controlSize) {
         min = child.SizeDelta()[axis];
         preferred = min;
@@ -96,7 +105,8 @@ void HorizontalOrVerticalLayoutGroup::ChildSizes(RectTransform& child, int axis,
 }
 
 void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
-    const float padding = static_cast<float>(axis == 0 ? Padding().Horizontal() : Padding().Vertical());
+    const float padding =
+        static_cast<float>(axis == 0 ? Padding().Horizontal() : Padding().Vertical());
     const bool controlSize = axis == 0 ? _controlWidth : _controlHeight;
     const bool forceExpand = axis == 0 ? _forceExpandWidth : _forceExpandHeight;
     float totalMin = padding, totalPreferred = padding, totalFlexible = 0.0f;
@@ -133,7 +143,8 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     const size_t n = children.size();
     auto childAt = [&](size_t i) -> RectTransform& { return *children[_reverse ? n - 1 - i : i]; };
     if (alongOtherAxis) {
-        const float inner = size - static_cast<float>(axis == 0 ? Padding().Horizontal() : Padding().Vertical());
+        const float inner =
+            size - static_cast<float>(axis == 0 ? Padding().Horizontal() : Padding().Vertical());
         for (size_t i = 0; i < n; ++i) {
             RectTransform& child = childAt(i);
             float min = 0, preferred = 0, flexible = 0;
@@ -143,7 +154,8 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
             if (controlSize) {
                 SetChildAlongAxis(child, axis, start, required);
             } else {
-                SetChildAlongAxis(child, axis, start + (required - child.SizeDelta()[axis]) * alignment);
+                SetChildAlongAxis(child, axis,
+                                  start + (required - child.SizeDelta()[axis]) * alignment);
             }
         }
         return;
@@ -154,7 +166,8 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     const float totalFlexible = axis == 0 ? FlexibleWidth() : FlexibleHeight();
     if (surplus > 0.0f) {
         if (totalFlexible == 0.0f) {
-            const float padding = static_cast<float>(axis == 0 ? Padding().Horizontal() : Padding().Vertical());
+            const float padding =
+                static_cast<float>(axis == 0 ? Padding().Horizontal() : Padding().Vertical());
             position = GetStartOffset(axis, PreferredAxis(axis) - padding);
         } else if (totalFlexible > 0.0f) {
             flexibleMultiplier = surplus / totalFlexible;
@@ -162,16 +175,19 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     }
     float minMaxLerp = 0.0f;
     const float totalMin = axis == 0 ? MinWidth() : MinHeight();
-    if (totalMin != PreferredAxis(axis)) minMaxLerp = Mathf::Clamp01((size - totalMin) / (PreferredAxis(axis) - totalMin));
+    if (totalMin != PreferredAxis(axis))
+        minMaxLerp = Mathf::Clamp01((size - totalMin) / (PreferredAxis(axis) - totalMin));
     for (size_t i = 0; i < n; ++i) {
         RectTransform& child = childAt(i);
         float min = 0, preferred = 0, flexible = 0;
         ChildSizes(child, axis, controlSize, forceExpand, min, preferred, flexible);
-        const float childSize = Mathf::Lerp(min, preferred, minMaxLerp) + flexible * flexibleMultiplier;
+        const float childSize =
+            Mathf::Lerp(min, preferred, minMaxLerp) + flexible * flexibleMultiplier;
         if (controlSize) {
             SetChildAlongAxis(child, axis, position, childSize);
         } else {
-            SetChildAlongAxis(child, axis, position + (childSize - child.SizeDelta()[axis]) * alignment);
+            SetChildAlongAxis(child, axis,
+                              position + (childSize - child.SizeDelta()[axis]) * alignment);
         }
         position += childSize + _spacing;
     }
@@ -194,11 +210,13 @@ void VerticalLayoutGroup::CalculateLayoutInputVertical() { CalcAlongAxis(1, true
 int32_t GridLayoutGroup::CellsThatFit(int axis, float size) const {
     const float step = _cellSize[axis] + _spacing[axis];
     if (!(step > 0.0f)) return std::numeric_limits<int32_t>::max();
-    const float padding = static_cast<float>(axis == 0 ? Padding().Horizontal() : Padding().Vertical());
+    const float padding =
+        static_cast<float>(axis == 0 ? Padding().Horizontal() : Padding().Vertical());
     const float fit = std::floor((size - padding + _spacing[axis] + 0.001f) / step);
     if (!(fit >= 1.0f)) return 1;
-    return fit >= static_cast<float>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                           : static_cast<int32_t>(fit);
+    return fit >= static_cast<float>(std::numeric_limits<int32_t>::max())
+               ? std::numeric_limits<int32_t>::max()
+               : static_cast<int32_t>(fit);
 }
 
 void GridLayoutGroup::CalculateLayoutInputHorizontal() {
@@ -215,7 +233,8 @@ void GridLayoutGroup::CalculateLayoutInputHorizontal() {
     const float padding = static_cast<float>(Padding().Horizontal());
     const float step = _cellSize.x + _spacing.x;
     SetLayoutInputForAxis(padding + step * static_cast<float>(minColumns) - _spacing.x,
-                          padding + step * static_cast<float>(preferredColumns) - _spacing.x, -1.0f, 0);
+                          padding + step * static_cast<float>(preferredColumns) - _spacing.x, -1.0f,
+                          0);
 }
 
 void GridLayoutGroup::CalculateLayoutInputVertical() {
@@ -229,7 +248,8 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
         const int32_t columns = CellsThatFit(0, RectTransformRaw()->GetRect().width);
         minRows = (count + columns - 1) / columns;
     }
-    const float space = static_cast<float>(Padding().Vertical()) + (_cellSize.y + _spacing.y) * static_cast<float>(minRows) - _spacing.y;
+    const float space = static_cast<float>(Padding().Vertical()) +
+                        (_cellSize.y + _spacing.y) * static_cast<float>(minRows) - _spacing.y;
     SetLayoutInputForAxis(space, space, -1.0f, 1);
 }
 
@@ -239,7 +259,8 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     if (axis == 0) {
         for (RectTransform* child : children) {
             _tracker.Add(this, Ref<RectTransform>(child),
-                         DrivenTransformProperties::Anchors | DrivenTransformProperties::AnchoredPosition |
+                         DrivenTransformProperties::Anchors |
+                             DrivenTransformProperties::AnchoredPosition |
                              DrivenTransformProperties::SizeDelta);
             child->SetAnchorMin(kTopLeft);
             child->SetAnchorMax(kTopLeft);
@@ -270,18 +291,23 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
         actualRows = std::clamp(rows, 1, count);
         actualColumns = std::clamp(columns, 1, linesNeeded);
     }
-    const Vector2 required{static_cast<float>(actualColumns) * _cellSize.x + static_cast<float>(actualColumns - 1) * _spacing.x,
-                           static_cast<float>(actualRows) * _cellSize.y + static_cast<float>(actualRows - 1) * _spacing.y};
+    const Vector2 required{static_cast<float>(actualColumns) * _cellSize.x +
+                               static_cast<float>(actualColumns - 1) * _spacing.x,
+                           static_cast<float>(actualRows) * _cellSize.y +
+                               static_cast<float>(actualRows - 1) * _spacing.y};
     const Vector2 start{GetStartOffset(0, required.x), GetStartOffset(1, required.y)};
-    const int cornerX = static_cast<int>(_startCorner) % 2, cornerY = static_cast<int>(_startCorner) / 2;
+    const int cornerX = static_cast<int>(_startCorner) % 2,
+              cornerY = static_cast<int>(_startCorner) / 2;
     for (int32_t i = 0; i < count; ++i) {
         int32_t x = _startAxis == Axis::Horizontal ? i % perMainAxis : i / perMainAxis;
         int32_t y = _startAxis == Axis::Horizontal ? i / perMainAxis : i % perMainAxis;
         if (cornerX == 1) x = actualColumns - 1 - x;
         if (cornerY == 1) y = actualRows - 1 - y;
         RectTransform& child = *children[static_cast<size_t>(i)];
-        SetChildAlongAxis(child, 0, start.x + (_cellSize.x + _spacing.x) * static_cast<float>(x), _cellSize.x);
-        SetChildAlongAxis(child, 1, start.y + (_cellSize.y + _spacing.y) * static_cast<float>(y), _cellSize.y);
+        SetChildAlongAxis(child, 0, start.x + (_cellSize.x + _spacing.x) * static_cast<float>(x),
+                          _cellSize.x);
+        SetChildAlongAxis(child, 1, start.y + (_cellSize.y + _spacing.y) * static_cast<float>(y),
+                          _cellSize.y);
     }
 }
 

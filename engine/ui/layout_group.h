@@ -69,8 +69,8 @@ protected:
     void SetChildrenAlongAxis(int axis, bool isVertical);
 
 private:
-    void ChildSizes(RectTransform& child, int axis, bool controlSize, bool forceExpand, float& min, float& preferred,
-                    float& flexible) const;
+    void ChildSizes(RectTransform& child, int axis, bool controlSize, bool forceExpand, float& min,
+                    float& preferred, float& flexible) const;
 
     float _spacing = 0.0f;
     bool _forceExpandWidth = true;

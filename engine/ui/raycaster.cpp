@@ -64,7 +64,8 @@ Ref<Camera> GraphicRaycaster::EventCamera() const {
 
 int32_t GraphicRaycaster::SortOrderPriority() const {
     auto canvas = GetCanvas();
-    if (canvas && DrawsAsOverlay(*canvas->RootCanvasRaw())) return canvas->SortingCanvas()->SortingOrder();
+    if (canvas && DrawsAsOverlay(*canvas->RootCanvasRaw()))
+        return canvas->SortingCanvas()->SortingOrder();
     return BaseRaycaster::SortOrderPriority();
 }
 
@@ -76,7 +77,8 @@ int64_t GraphicRaycaster::RenderOrderPriority() const {
     return static_cast<int64_t>(root->EnableSerial());
 }
 
-void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& resultAppendList) {
+void GraphicRaycaster::Raycast(const PointerEventData& eventData,
+                               std::vector<RaycastResult>& resultAppendList) {
     Canvas* canvas = GetCanvas().Get();
     if (!canvas || !canvas->IsLive() || !IsActive()) return;
     const Ref<Camera> camera = EventCamera();
@@ -95,19 +97,23 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
     const Ray ray = RectTransformUtility::ScreenPointToRay(camera, screen);
     std::stable_sort(_candidates.begin(), _candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.depth > b.depth; });
-    const Vector3 cameraForward = camera ? camera->Owner()->TransformRaw()->Forward() : Vector3::Forward;
+    const Vector3 cameraForward =
+        camera ? camera->Owner()->TransformRaw()->Forward() : Vector3::Forward;
     for (const Candidate& candidate : _candidates) {
         Graphic* graphic = candidate.graphic;
         if (!graphic->IsLive() || !graphic->RaycastTarget()) continue;
         const RectTransform* rect = graphic->RectTransformRaw();
-        if (!rect || !RectTransformUtility::RectangleContainsScreenPoint(*rect, screen, camera)) continue;
-        if (camera && camera->WorldToScreenPoint(rect->Position()).z > camera->FarClipPlane()) continue;
+        if (!rect || !RectTransformUtility::RectangleContainsScreenPoint(*rect, screen, camera))
+            continue;
+        if (camera && camera->WorldToScreenPoint(rect->Position()).z > camera->FarClipPlane())
+            continue;
         if (!graphic->Raycast(screen, camera)) continue;
         const Vector3 forward = rect->Forward();
         if (_ignoreReversedGraphics && Vector3::Dot(cameraForward, forward) <= 0.0f) continue;
         float distance = 0.0f;
         if (camera) {
-            distance = Vector3::Dot(forward, rect->Position() - ray.origin) / Vector3::Dot(forward, ray.direction);
+            distance = Vector3::Dot(forward, rect->Position() - ray.origin) /
+                       Vector3::Dot(forward, ray.direction);
             if (distance < 0.0f) continue;
         }
         RaycastResult hit;
@@ -118,7 +124,8 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
         hit.depth = candidate.depth;
         hit.sortingLayer = sorting->SortingLayerID();
         hit.sortingOrder = sorting->SortingOrder();
-        RectTransformUtility::ScreenPointToWorldPointInRectangle(*rect, screen, camera, hit.worldPosition);
+        RectTransformUtility::ScreenPointToWorldPointInRectangle(*rect, screen, camera,
+                                                                 hit.worldPosition);
         hit.worldNormal = -forward;
         hit.screenPosition = screen;
         resultAppendList.push_back(hit);

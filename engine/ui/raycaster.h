@@ -16,7 +16,8 @@ class Graphic;
 class BaseRaycaster : public UIBehaviour {
 public:
     /// Appends the hits under `eventData.position`, best first.
-    virtual void Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& resultAppendList) = 0;
+    virtual void Raycast(const PointerEventData& eventData,
+                         std::vector<RaycastResult>& resultAppendList) = 0;
     /// The camera that converts screen points for this raycaster; none for overlays.
     virtual Ref<Camera> EventCamera() const = 0;
     /// Hits of a higher priority come first across raycasters.
@@ -43,7 +44,8 @@ public:
     int32_t BlockingMask() const { return _blockingMask; }
     void SetBlockingMask(int32_t mask) { _blockingMask = mask; }
 
-    void Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& resultAppendList) override;
+    void Raycast(const PointerEventData& eventData,
+                 std::vector<RaycastResult>& resultAppendList) override;
     Ref<Camera> EventCamera() const override;
     /// An overlay canvas's sorting order; the minimum otherwise, so overlays come first.
     int32_t SortOrderPriority() const override;

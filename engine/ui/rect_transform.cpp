@@ -43,7 +43,8 @@ void RectTransform::Change(F&& apply, const Vector2* newAnchoredPosition) {
     Collect(this, snaps);
     apply();
     for (size_t i = 0; i < snaps.size(); ++i) {
-        snaps[i].rect->PlaceAt(i == 0 && newAnchoredPosition ? *newAnchoredPosition : snaps[i].anchored);
+        snaps[i].rect->PlaceAt(i == 0 && newAnchoredPosition ? *newAnchoredPosition
+                                                             : snaps[i].anchored);
     }
     for (auto& snap : snaps) {
         if (snap.rect && snap.rect->GetRect() != snap.area) NotifyDimensionsChanged(*snap.rect);
@@ -122,7 +123,9 @@ void RectTransform::SetSizeDelta(const Vector2& value) {
     Change([&] { _sizeDelta = value; }, nullptr);
 }
 
-Vector2 RectTransform::OffsetMin() const { return AnchoredPosition() - Vector2::Scale(_sizeDelta, _pivot); }
+Vector2 RectTransform::OffsetMin() const {
+    return AnchoredPosition() - Vector2::Scale(_sizeDelta, _pivot);
+}
 
 Vector2 RectTransform::OffsetMax() const {
     return AnchoredPosition() + Vector2::Scale(_sizeDelta, Vector2::One - _pivot);
@@ -142,8 +145,8 @@ void RectTransform::SetOffsetMax(const Vector2& value) {
 
 std::array<Vector3, 4> RectTransform::GetLocalCorners() const {
     const Rect r = GetRect();
-    return {Vector3(r.XMin(), r.YMin(), 0), Vector3(r.XMin(), r.YMax(), 0), Vector3(r.XMax(), r.YMax(), 0),
-            Vector3(r.XMax(), r.YMin(), 0)};
+    return {Vector3(r.XMin(), r.YMin(), 0), Vector3(r.XMin(), r.YMax(), 0),
+            Vector3(r.XMax(), r.YMax(), 0), Vector3(r.XMax(), r.YMin(), 0)};
 }
 
 std::array<Vector3, 4> RectTransform::GetWorldCorners() const {

@@ -22,8 +22,10 @@ Ray RectTransformUtility::ScreenPointToRay(const Ref<Camera>& camera, const Vect
     return Ray({screenPoint.x, screenPoint.y, -100.0f}, Vector3::Forward);
 }
 
-bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform& rect, const Vector2& screenPoint,
-                                                              const Ref<Camera>& camera, Vector3& worldPoint) {
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform& rect,
+                                                              const Vector2& screenPoint,
+                                                              const Ref<Camera>& camera,
+                                                              Vector3& worldPoint) {
     worldPoint = Vector3::Zero;
     const Ray ray = ScreenPointToRay(camera, screenPoint);
     const Plane plane(rect.Rotation() * Vector3::Back, rect.Position());
@@ -33,8 +35,10 @@ bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransfor
     return true;
 }
 
-bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, const Vector2& screenPoint,
-                                                              const Ref<Camera>& camera, Vector2& localPoint) {
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect,
+                                                              const Vector2& screenPoint,
+                                                              const Ref<Camera>& camera,
+                                                              Vector2& localPoint) {
     localPoint = Vector2::Zero;
     Vector3 world;
     if (!ScreenPointToWorldPointInRectangle(rect, screenPoint, camera, world)) return false;
@@ -43,13 +47,16 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransfor
     return true;
 }
 
-bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, const Vector2& screenPoint,
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect,
+                                                        const Vector2& screenPoint,
                                                         const Ref<Camera>& camera) {
     Vector2 local;
-    return ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local) && rect.GetRect().Contains(local);
+    return ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local) &&
+           rect.GetRect().Contains(local);
 }
 
-Vector2 RectTransformUtility::WorldToScreenPoint(const Ref<Camera>& camera, const Vector3& worldPoint) {
+Vector2 RectTransformUtility::WorldToScreenPoint(const Ref<Camera>& camera,
+                                                 const Vector3& worldPoint) {
     if (!camera) return {worldPoint.x, worldPoint.y};
     const Vector3 p = camera->WorldToScreenPoint(worldPoint);
     return {p.x, p.y};

@@ -15,10 +15,12 @@ class RectTransformUtility {
 public:
     /// The point of `rect`'s plane under `screenPoint`, in its local space; false when the
     /// pointer's ray misses the plane.
-    static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, const Vector2& screenPoint,
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect,
+                                                   const Vector2& screenPoint,
                                                    const Ref<Camera>& camera, Vector2& localPoint);
     /// The same point in world space.
-    static bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, const Vector2& screenPoint,
+    static bool ScreenPointToWorldPointInRectangle(const RectTransform& rect,
+                                                   const Vector2& screenPoint,
                                                    const Ref<Camera>& camera, Vector3& worldPoint);
     /// Whether `screenPoint` lies inside `rect` (minimum edges in, maximum edges out).
     static bool RectangleContainsScreenPoint(const RectTransform& rect, const Vector2& screenPoint,

@@ -9,7 +9,9 @@
 
 namespace engine {
 
-RectTransform* ScrollRect::ViewRect() const { return _viewport ? _viewport.Get() : RectTransformRaw(); }
+RectTransform* ScrollRect::ViewRect() const {
+    return _viewport ? _viewport.Get() : RectTransformRaw();
+}
 
 void ScrollRect::UpdateBounds(Box& view, Box& content) const {
     RectTransform* viewRect = ViewRect();
@@ -21,7 +23,8 @@ void ScrollRect::UpdateBounds(Box& view, Box& content) const {
         return;
     }
     const Matrix4x4 toView = viewRect->WorldToLocalMatrix() * c->LocalToWorldMatrix();
-    Vector2 lo{Mathf::Infinity, Mathf::Infinity}, hi{Mathf::NegativeInfinity, Mathf::NegativeInfinity};
+    Vector2 lo{Mathf::Infinity, Mathf::Infinity},
+        hi{Mathf::NegativeInfinity, Mathf::NegativeInfinity};
     for (const Vector3& corner : c->GetLocalCorners()) {
         const Vector3 p = toView.MultiplyPoint3x4(corner);
         lo = Vector2::Min(lo, {p.x, p.y});
@@ -39,7 +42,8 @@ void ScrollRect::UpdateBounds(Box& view, Box& content) const {
     content = {lo, hi};
 }
 
-Vector2 ScrollRect::CalculateOffset(const Box& view, const Box& content, const Vector2& delta) const {
+Vector2 ScrollRect::CalculateOffset(const Box& view, const Box& content,
+                                    const Vector2& delta) const {
     Vector2 offset;
     if (_movementType == MovementType::Unrestricted) return offset;
     const bool axes[2] = {_horizontal, _vertical};
@@ -58,7 +62,8 @@ Vector2 ScrollRect::CalculateOffset(const Box& view, const Box& content, const V
 
 float ScrollRect::RubberDelta(float overStretching, float viewSize) {
     if (!(viewSize > 0.0f)) return 0.0f;
-    return (1.0f - 1.0f / (Mathf::Abs(overStretching) * 0.55f / viewSize + 1.0f)) * viewSize * Mathf::Sign(overStretching);
+    return (1.0f - 1.0f / (Mathf::Abs(overStretching) * 0.55f / viewSize + 1.0f)) * viewSize *
+           Mathf::Sign(overStretching);
 }
 
 void ScrollRect::SetContentAnchoredPosition(Vector2 position) {
@@ -112,10 +117,11 @@ void ScrollRect::OnInitializePotentialDrag(const PointerEvent& eventData) {
 }
 
 void ScrollRect::OnBeginDrag(const PointerEvent& eventData) {
-    if (eventData->button != PointerEventData::InputButton::Left || !IsActive() || !_content) return;
+    if (eventData->button != PointerEventData::InputButton::Left || !IsActive() || !_content)
+        return;
     _pointerStartLocal = Vector2::Zero;
-    RectTransformUtility::ScreenPointToLocalPointInRectangle(*ViewRect(), eventData->position,
-                                                             eventData->PressEventCamera(), _pointerStartLocal);
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(
+        *ViewRect(), eventData->position, eventData->PressEventCamera(), _pointerStartLocal);
     _contentStartPosition = _content->AnchoredPosition();
     _dragging = true;
 }
@@ -126,10 +132,12 @@ void ScrollRect::OnEndDrag(const PointerEvent& eventData) {
 }
 
 void ScrollRect::OnDrag(const PointerEvent& eventData) {
-    if (!_dragging || eventData->button != PointerEventData::InputButton::Left || !IsActive() || !_content) return;
+    if (!_dragging || eventData->button != PointerEventData::InputButton::Left || !IsActive() ||
+        !_content)
+        return;
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*ViewRect(), eventData->position,
-                                                                  eventData->PressEventCamera(), local))
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            *ViewRect(), eventData->position, eventData->PressEventCamera(), local))
         return;
     Box view, content;
     UpdateBounds(view, content);
@@ -138,7 +146,8 @@ void ScrollRect::OnDrag(const PointerEvent& eventData) {
     position += offset;
     if (_movementType == MovementType::Elastic) {
         for (int axis = 0; axis < 2; ++axis) {
-            if (offset[axis] != 0.0f) position[axis] -= RubberDelta(offset[axis], view.Size()[axis]);
+            if (offset[axis] != 0.0f)
+                position[axis] -= RubberDelta(offset[axis], view.Size()[axis]);
         }
     }
     SetContentAnchoredPosition(position);
@@ -173,14 +182,15 @@ void ScrollRect::LateUpdate() {
     UpdateBounds(view, content);
     const float dt = Time::UnscaledDeltaTime();
     const Vector2 offset = CalculateOffset(view, content, Vector2::Zero);
-    if (!_dragging && dt > 0.0f && (offset.x != 0.0f || offset.y != 0.0f || _velocity.x != 0.0f || _velocity.y != 0.0f)) {
+    if (!_dragging && dt > 0.0f &&
+        (offset.x != 0.0f || offset.y != 0.0f || _velocity.x != 0.0f || _velocity.y != 0.0f)) {
         Vector2 position = c->AnchoredPosition();
         for (int axis = 0; axis < 2; ++axis) {
             if (_movementType == MovementType::Elastic && offset[axis] != 0.0f) {
                 float speed = _velocity[axis];
                 const float smooth = _scrolling ? _elasticity * 3.0f : _elasticity;
-                position[axis] = Mathf::SmoothDamp(position[axis], position[axis] + offset[axis], speed, smooth,
-                                                   Mathf::Infinity, dt);
+                position[axis] = Mathf::SmoothDamp(position[axis], position[axis] + offset[axis],
+                                                   speed, smooth, Mathf::Infinity, dt);
                 if (Mathf::Abs(speed) < 1.0f) speed = 0.0f;
                 _velocity[axis] = speed;
             } else if (_inertia) {
@@ -202,8 +212,8 @@ void ScrollRect::LateUpdate() {
         _velocity = Vector2::Lerp(_velocity, measured, dt * 10.0f);
     }
     const Vector2 now = c->AnchoredPosition();
-    if (!_hasPrev || !(view == _prevView) || !(content == _prevContent) || now.x != _prevPosition.x ||
-        now.y != _prevPosition.y) {
+    if (!_hasPrev || !(view == _prevView) || !(content == _prevContent) ||
+        now.x != _prevPosition.x || now.y != _prevPosition.y) {
         const bool first = !_hasPrev;
         _prevView = view;
         _prevContent = content;

@@ -73,7 +73,9 @@ private:
     struct Box {
         Vector2 min, max;
         Vector2 Size() const { return max - min; }
-        bool operator==(const Box& o) const { return min.x == o.min.x && min.y == o.min.y && max.x == o.max.x && max.y == o.max.y; }
+        bool operator==(const Box& o) const {
+            return min.x == o.min.x && min.y == o.min.y && max.x == o.max.x && max.y == o.max.y;
+        }
     };
     RectTransform* ViewRect() const;
     void UpdateBounds(Box& view, Box& content) const;

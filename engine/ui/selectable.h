@@ -49,7 +49,9 @@ public:
     /// Disabled, pressed, highlighted (pointer inside), selected or normal, in that order.
     SelectionState CurrentSelectionState() const;
     bool IsPressed() const { return IsActive() && IsInteractable() && _pointerDown; }
-    bool IsHighlighted() const { return IsActive() && IsInteractable() && _pointerInside && !_pointerDown; }
+    bool IsHighlighted() const {
+        return IsActive() && IsInteractable() && _pointerInside && !_pointerDown;
+    }
     /// Makes this the current event system's selected object.
     void Select();
 

@@ -1,5 +1,5 @@
-#include "engine/core/game_object.h"
 #include "engine/ui/slider.h"
+#include "engine/core/game_object.h"
 
 #include "engine/math/mathf.h"
 #include "engine/ui/image.h"
@@ -99,7 +99,8 @@ RectTransform* Slider::ClickRect() const {
 }
 
 bool Slider::MayDrag(const PointerEventData& eventData) const {
-    return IsActive() && IsInteractable() && eventData.button == PointerEventData::InputButton::Left;
+    return IsActive() && IsInteractable() &&
+           eventData.button == PointerEventData::InputButton::Left;
 }
 
 void Slider::UpdateDrag(const PointerEventData& eventData, const Ref<Camera>& camera) {
@@ -109,7 +110,9 @@ void Slider::UpdateDrag(const PointerEventData& eventData, const Ref<Camera>& ca
     const Rect area = click->GetRect();
     if (!(area.Size()[axis] > 0.0f)) return;
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*click, eventData.position, camera, local)) return;
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*click, eventData.position,
+                                                                  camera, local))
+        return;
     local -= area.Position();
     const float v = Mathf::Clamp01((local - _offset)[axis] / area.Size()[axis]);
     SetNormalizedValue(ReverseValue() ? 1.0f - v : v);
@@ -120,9 +123,11 @@ void Slider::OnPointerDown(const PointerEvent& eventData) {
     Selectable::OnPointerDown(eventData);
     _offset = Vector2::Zero;
     const Ref<Camera> camera = eventData->PressEventCamera();
-    if (_handleRect && RectTransformUtility::RectangleContainsScreenPoint(*_handleRect, eventData->position, camera)) {
+    if (_handleRect && RectTransformUtility::RectangleContainsScreenPoint(
+                           *_handleRect, eventData->position, camera)) {
         Vector2 local;
-        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*_handleRect, eventData->position, camera, local))
+        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                *_handleRect, eventData->position, camera, local))
             _offset = local;
     } else {
         UpdateDrag(*eventData, camera);

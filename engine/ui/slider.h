@@ -41,7 +41,9 @@ public:
 
     void OnPointerDown(const PointerEvent& eventData) override;
     void OnDrag(const PointerEvent& eventData) override;
-    void OnInitializePotentialDrag(const PointerEvent& eventData) override { eventData->useDragThreshold = false; }
+    void OnInitializePotentialDrag(const PointerEvent& eventData) override {
+        eventData->useDragThreshold = false;
+    }
 
 private:
     void Set(float value, bool notify);
@@ -49,8 +51,12 @@ private:
     void UpdateVisuals();
     void UpdateDrag(const PointerEventData& eventData, const Ref<Camera>& camera);
     bool MayDrag(const PointerEventData& eventData) const;
-    int Axis() const { return _direction == Direction::LeftToRight || _direction == Direction::RightToLeft ? 0 : 1; }
-    bool ReverseValue() const { return _direction == Direction::RightToLeft || _direction == Direction::TopToBottom; }
+    int Axis() const {
+        return _direction == Direction::LeftToRight || _direction == Direction::RightToLeft ? 0 : 1;
+    }
+    bool ReverseValue() const {
+        return _direction == Direction::RightToLeft || _direction == Direction::TopToBottom;
+    }
     RectTransform* ClickRect() const;
 
     Ref<RectTransform> _fillRect;

@@ -22,7 +22,8 @@ void Toggle::SetGroup(const Ref<ToggleGroup>& group) {
     _group = group;
     if (!group) return;
     group->RegisterToggle(Ref<Toggle>(this));
-    if (_isOn && IsActive() && group->IsActiveAndEnabled()) group->NotifyToggleOn(Ref<Toggle>(this));
+    if (_isOn && IsActive() && group->IsActiveAndEnabled())
+        group->NotifyToggleOn(Ref<Toggle>(this));
 }
 
 void Toggle::OnPointerClick(const PointerEvent& eventData) {
@@ -44,7 +45,8 @@ void ToggleGroup::NotifyToggleOn(const Ref<Toggle>& toggle, bool notify) {
 }
 
 void ToggleGroup::RegisterToggle(const Ref<Toggle>& toggle) {
-    if (toggle && std::find(_toggles.begin(), _toggles.end(), toggle) == _toggles.end()) _toggles.push_back(toggle);
+    if (toggle && std::find(_toggles.begin(), _toggles.end(), toggle) == _toggles.end())
+        _toggles.push_back(toggle);
 }
 
 void ToggleGroup::UnregisterToggle(const Ref<Toggle>& toggle) {

@@ -17,12 +17,14 @@ RectTransform* UIBehaviour::RectTransformRaw() const {
 
 void UIBehaviour::EngineEnable() {
     RectTransformRaw();  // brings the RectTransform now rather than in the middle of a pass
-    if (auto* controller = dynamic_cast<ILayoutController*>(this)) LayoutRebuilder::Register(controller);
+    if (auto* controller = dynamic_cast<ILayoutController*>(this))
+        LayoutRebuilder::Register(controller);
     Behaviour::EngineEnable();
 }
 
 void UIBehaviour::EngineDisable() {
-    if (auto* controller = dynamic_cast<ILayoutController*>(this)) LayoutRebuilder::Unregister(controller);
+    if (auto* controller = dynamic_cast<ILayoutController*>(this))
+        LayoutRebuilder::Unregister(controller);
     Behaviour::EngineDisable();
 }
 

@@ -67,7 +67,8 @@ public:
     const T& operator[](int32_t key) const { return Get(key); }
     const T& Get(int32_t key) const {
         const T& element = _elements[key];
-        if (!_existences[key]) throw engine::InvalidOperationException("There is no such key in map.");
+        if (!_existences[key])
+            throw engine::InvalidOperationException("There is no such key in map.");
         return element;
     }
     /// The element under an occupied key, writable in place (the same checks as Get).

@@ -98,7 +98,8 @@ bool UnmanagedDictionaryTests::AutoTest() {
     engine::Debug::Log("Remove:" + Verdict(remove));
     const bool expected[] = {false, true, false, false};
     bool contains = true;
-    for (int32_t y = 0; y < 4; ++y) contains = contains && d.Contains(Unmanaged{0, y}) == expected[y];
+    for (int32_t y = 0; y < 4; ++y)
+        contains = contains && d.Contains(Unmanaged{0, y}) == expected[y];
     engine::Debug::Log("Contains:" + Verdict(contains));
     const bool all = add && clear && remove && contains;
     engine::Debug::Log("<color=yellow>-----------------</color>");

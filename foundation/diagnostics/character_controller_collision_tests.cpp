@@ -5,7 +5,9 @@
 #include "engine/physics/collision.h"
 
 namespace {
-std::string TextOf(const engine::Ref<engine::Collider>& collider) { return collider ? collider->ToString() : "null"; }
+std::string TextOf(const engine::Ref<engine::Collider>& collider) {
+    return collider ? collider->ToString() : "null";
+}
 }  // namespace
 
 void CharacterControllerCollisionTests::Update() {
@@ -24,7 +26,8 @@ void CharacterControllerCollisionTests::OnTriggerEnter(const engine::Ref<engine:
     engine::Debug::Log(ToString() + " -> OnTriggerEnter: " + TextOf(other));
 }
 
-void CharacterControllerCollisionTests::OnControllerColliderHit(const engine::ControllerColliderHit& hit) {
+void CharacterControllerCollisionTests::OnControllerColliderHit(
+    const engine::ControllerColliderHit& hit) {
     engine::Debug::Log(ToString() + " -> OnControllerColliderHit: " + TextOf(hit.collider));
 }
 

@@ -17,9 +17,11 @@ struct Collider2dList {
     /// The colliders that `filter` keeps among those overlapping `collider`'s bounds moved by
     /// `offset`, at most 50. A none collider is a null-reference error.
     static Collider2dList OverlapBoundsWithOffset(const engine::Ref<engine::Collider2D>& collider,
-                                                  const engine::ContactFilter2D& filter, const engine::Vector2& offset);
+                                                  const engine::ContactFilter2D& filter,
+                                                  const engine::Vector2& offset);
     /// The colliders on `layerMask` overlapping the circle, at most 50.
-    static Collider2dList OverlapCircle(const engine::Vector2& position, float radius, int32_t layerMask);
+    static Collider2dList OverlapCircle(const engine::Vector2& position, float radius,
+                                        int32_t layerMask);
 
     int32_t Count() const { return _count; }
     /// Result `index` while this view is the latest query; else an invalid-operation error; an

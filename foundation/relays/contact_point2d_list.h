@@ -15,7 +15,8 @@ struct ContactPoint2DList {
     ContactPoint2DList() = default;
     /// Fills the buffer with the body's contact points that `filter` keeps (at most 50), then
     /// takes a new request id. A none body is a null-reference error.
-    ContactPoint2DList(const engine::Ref<engine::Rigidbody2D>& body, const engine::ContactFilter2D& filter);
+    ContactPoint2DList(const engine::Ref<engine::Rigidbody2D>& body,
+                       const engine::ContactFilter2D& filter);
 
     int32_t Count() const { return _count; }
     /// The shared buffer itself, without any check.

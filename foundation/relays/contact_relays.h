@@ -25,8 +25,10 @@ class Joint2DCallbacks;
 class TriggerListener {
 public:
     virtual ~TriggerListener() = default;
-    virtual void OnTriggerEnter(const engine::Ref<TriggerCallbacks>& sender, const engine::Ref<engine::Collider>& collider) = 0;
-    virtual void OnTriggerExit(const engine::Ref<TriggerCallbacks>& sender, const engine::Ref<engine::Collider>& collider) = 0;
+    virtual void OnTriggerEnter(const engine::Ref<TriggerCallbacks>& sender,
+                                const engine::Ref<engine::Collider>& collider) = 0;
+    virtual void OnTriggerExit(const engine::Ref<TriggerCallbacks>& sender,
+                               const engine::Ref<engine::Collider>& collider) = 0;
 };
 
 class Trigger2DListener {
@@ -41,27 +43,33 @@ public:
 class TriggerStayListener {
 public:
     virtual ~TriggerStayListener() = default;
-    virtual void OnTriggerStay(const engine::Ref<TriggerStayCallback>& sender, const engine::Ref<engine::Collider>& collider) = 0;
+    virtual void OnTriggerStay(const engine::Ref<TriggerStayCallback>& sender,
+                               const engine::Ref<engine::Collider>& collider) = 0;
 };
 
 class CollisionListerner {
 public:
     virtual ~CollisionListerner() = default;
-    virtual void OnCollisionEnter(const engine::Ref<CollisionCallbacks>& sender, const engine::Collision& collision) = 0;
-    virtual void OnCollisionExit(const engine::Ref<CollisionCallbacks>& sender, const engine::Collision& collision) = 0;
+    virtual void OnCollisionEnter(const engine::Ref<CollisionCallbacks>& sender,
+                                  const engine::Collision& collision) = 0;
+    virtual void OnCollisionExit(const engine::Ref<CollisionCallbacks>& sender,
+                                 const engine::Collision& collision) = 0;
 };
 
 class Collision2DListerner {
 public:
     virtual ~Collision2DListerner() = default;
-    virtual void OnCollisionEnter2D(const engine::Ref<Collision2DCallbacks>& sender, const engine::Collision2D& collision) = 0;
-    virtual void OnCollisionExit2D(const engine::Ref<Collision2DCallbacks>& sender, const engine::Collision2D& collision) = 0;
+    virtual void OnCollisionEnter2D(const engine::Ref<Collision2DCallbacks>& sender,
+                                    const engine::Collision2D& collision) = 0;
+    virtual void OnCollisionExit2D(const engine::Ref<Collision2DCallbacks>& sender,
+                                   const engine::Collision2D& collision) = 0;
 };
 
 class CollisionStayListerner {
 public:
     virtual ~CollisionStayListerner() = default;
-    virtual void OnCollisionStay(const engine::Ref<CollisionStayCallback>& sender, const engine::Collision& collision) = 0;
+    virtual void OnCollisionStay(const engine::Ref<CollisionStayCallback>& sender,
+                                 const engine::Collision& collision) = 0;
 };
 
 class JointListener {
@@ -73,7 +81,8 @@ public:
 class Joint2DListener {
 public:
     virtual ~Joint2DListener() = default;
-    virtual void OnJointBreak2D(const engine::Ref<Joint2DCallbacks>& sender, const engine::Ref<engine::Joint2D>& joint) = 0;
+    virtual void OnJointBreak2D(const engine::Ref<Joint2DCallbacks>& sender,
+                                const engine::Ref<engine::Joint2D>& joint) = 0;
 };
 
 /// 3D trigger entries and exits on the object.

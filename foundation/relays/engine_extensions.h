@@ -32,6 +32,7 @@ engine::Ref<T> EngineExtensions::GetOrAddComponent(const engine::Ref<engine::Gam
 }
 
 template <class T>
-engine::Ref<T> EngineExtensions::GetOrAddComponent(const engine::Ref<engine::Component>& component) {
+engine::Ref<T> EngineExtensions::GetOrAddComponent(
+    const engine::Ref<engine::Component>& component) {
     return GetOrAddComponent<T>(component->GetGameObject());
 }

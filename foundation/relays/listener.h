@@ -12,7 +12,9 @@ template <class L>
 L* Live(const std::shared_ptr<L>& listener) {
     L* l = listener.get();
     if (!l) return nullptr;
-    if (const auto* object = dynamic_cast<const engine::Object*>(l); object && object->IsDestroyed()) return nullptr;
+    if (const auto* object = dynamic_cast<const engine::Object*>(l);
+        object && object->IsDestroyed())
+        return nullptr;
     return l;
 }
 

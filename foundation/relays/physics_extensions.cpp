@@ -11,17 +11,20 @@ void PhysicsExtensions::MoveByCenterOfMass(const engine::Ref<engine::Rigidbody>&
     body->MovePosition(centerOfMassPosition - (body->WorldCenterOfMass() - body->Position()));
 }
 
-void PhysicsExtensions::ApplyAngularVelocity(Quaternion& rotation, float deltaTime, const Vector3& w) {
+void PhysicsExtensions::ApplyAngularVelocity(Quaternion& rotation, float deltaTime,
+                                             const Vector3& w) {
     const Quaternion spin = Quaternion(w.x, w.y, w.z, 0.0f) * rotation;
     const float half = deltaTime / 2.0f;
     rotation = Quaternion::Normalize({rotation.x + spin.x * half, rotation.y + spin.y * half,
                                       rotation.z + spin.z * half, rotation.w + spin.w * half});
 }
 
-bool PhysicsExtensions::TryCalculateRequiredAngularVelocity(const Quaternion& q, const Quaternion& t,
-                                                             float deltaTime, Vector3& velocity) {
+bool PhysicsExtensions::TryCalculateRequiredAngularVelocity(const Quaternion& q,
+                                                            const Quaternion& t, float deltaTime,
+                                                            Vector3& velocity) {
     const float half = deltaTime / 2.0f;
-    const Quaternion d((t.x - q.x) / half, (t.y - q.y) / half, (t.z - q.z) / half, (t.w - q.w) / half);
+    const Quaternion d((t.x - q.x) / half, (t.y - q.y) / half, (t.z - q.z) / half,
+                       (t.w - q.w) / half);
     const Quaternion spin = d * Quaternion::Inverse(q);
     velocity = Vector3(spin.x, spin.y, spin.z);
     const float dot = Quaternion::Dot(q, t);

@@ -5,7 +5,9 @@
 class PoseExtensions {
 public:
     /// `pose` expressed in the frame of `source`.
-    static engine::Pose GetInverseTransformedBy(const engine::Pose& pose, const engine::Pose& source);
+    static engine::Pose GetInverseTransformedBy(const engine::Pose& pose,
+                                                const engine::Pose& source);
     /// `point` in the local frame of `pose`.
-    static engine::Vector3 InverseTransformPoint(const engine::Pose& pose, const engine::Vector3& point);
+    static engine::Vector3 InverseTransformPoint(const engine::Pose& pose,
+                                                 const engine::Vector3& point);
 };

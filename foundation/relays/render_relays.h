@@ -41,5 +41,6 @@ public:
 
     /// The rendering moment: hands the listener the camera rendering now, or `mainCamera` when
     /// no camera is rendering.
-    void OnWillRenderObject(const engine::Ref<engine::Camera>& current, const engine::Ref<engine::Camera>& mainCamera);
+    void OnWillRenderObject(const engine::Ref<engine::Camera>& current,
+                            const engine::Ref<engine::Camera>& mainCamera);
 };

@@ -18,9 +18,7 @@ namespace {
     throw engine::FormatException(std::string("Binary data is damaged: ") + what);
 }
 
-[[noreturn]] void ThrowTooDeepToRead() {
-    ThrowDamaged("values nest more than 128 levels deep.");
-}
+[[noreturn]] void ThrowTooDeepToRead() { ThrowDamaged("values nest more than 128 levels deep."); }
 
 // Field names are short: compare them in two overlapping words instead of a library call.
 template <class W>
@@ -36,7 +34,9 @@ template <class W>
 // `name` equals the name.size() bytes at `bytes`.
 [[gnu::always_inline]] inline bool SameName(std::string_view name, const char* bytes) {
     const size_t n = name.size();
-    if (n >= 8) return n <= 16 ? SameEnds<uint64_t>(name.data(), bytes, n) : name == std::string_view(bytes, n);
+    if (n >= 8)
+        return n <= 16 ? SameEnds<uint64_t>(name.data(), bytes, n)
+                       : name == std::string_view(bytes, n);
     if (n >= 4) return SameEnds<uint32_t>(name.data(), bytes, n);
     for (size_t i = 0; i < n; ++i)
         if (name[i] != bytes[i]) return false;
@@ -107,8 +107,10 @@ inline bool BinaryDeserializer::ReadValue(const Type& type, void* slot, const Fo
                 }
                 break;
             case TypeKind::String:
-                if (p[0] == kTagString && p[1] < 0x80 && static_cast<size_t>(p[1]) <= _size - _position - 2) {
-                    static_cast<std::string*>(slot)->assign(reinterpret_cast<const char*>(p + 2), p[1]);
+                if (p[0] == kTagString && p[1] < 0x80 &&
+                    static_cast<size_t>(p[1]) <= _size - _position - 2) {
+                    static_cast<std::string*>(slot)->assign(reinterpret_cast<const char*>(p + 2),
+                                                            p[1]);
                     _position += 2 + static_cast<size_t>(p[1]);
                     return true;
                 }
@@ -127,7 +129,8 @@ inline bool BinaryDeserializer::ReadValue(const Type& type, void* slot, const Fo
                     return ReadList(type, slot, formatter, depth);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return ReadAny(type, slot, formatter, depth);
@@ -147,7 +150,10 @@ struct BinaryDeserializer::State {
     size_t position;
 
     State(BinaryDeserializer& reader, const BinaryObjectData& next)
-        : self(reader), bytes(reader._bytes), size(reader._size), data(reader._data),
+        : self(reader),
+          bytes(reader._bytes),
+          size(reader._size),
+          data(reader._data),
           position(reader._position) {
         self._bytes = next.data.IsNull() ? nullptr : next.data.Data();
         self._size = static_cast<size_t>(next.data.LengthOrZero());
@@ -162,8 +168,8 @@ struct BinaryDeserializer::State {
     }
 };
 
-bool BinaryDeserializer::DeserializeInto(const BinaryObjectData& data, const Type& type,
-                                         void* slot, const Formatter& formatter) {
+bool BinaryDeserializer::DeserializeInto(const BinaryObjectData& data, const Type& type, void* slot,
+                                         const Formatter& formatter) {
     return ReadInto(data, type, slot, formatter, false);
 }
 
@@ -189,7 +195,8 @@ Any BinaryDeserializer::DeserializeWhole(const BinaryObjectData& data, const Typ
 
 Any BinaryDeserializer::ReadOne(const BinaryObjectData& data, const Type& type,
                                 const Formatter& formatter, bool whole) {
-    const Type& asked = type.Kind() == TypeKind::EngineObject ? engine::TypeOf<engine::Object>() : type;
+    const Type& asked =
+        type.Kind() == TypeKind::EngineObject ? engine::TypeOf<engine::Object>() : type;
     engine::SlotBuffer slot(asked);
     if (!ReadInto(data, asked, slot.Get(), formatter, whole) || asked.Slot().isAbsent(slot.Get()))
         return Any();
@@ -270,21 +277,43 @@ Any BinaryDeserializer::Default(const Type& type) {
 void BinaryDeserializer::ConvertInto(const Type& type, uint8_t tag, int64_t integer,
                                      double floating, float single, void* slot) {
     switch (type.Kind()) {
-        case TypeKind::Enum: type.Slot().setInteger(slot, static_cast<int32_t>(integer)); return;
-        case TypeKind::Int32: *static_cast<int32_t*>(slot) = static_cast<int32_t>(integer); return;
+        case TypeKind::Enum:
+            type.Slot().setInteger(slot, static_cast<int32_t>(integer));
+            return;
+        case TypeKind::Int32:
+            *static_cast<int32_t*>(slot) = static_cast<int32_t>(integer);
+            return;
         case TypeKind::Float:
             // A float read as a float keeps its bit pattern (not-a-number payloads included).
             *static_cast<float*>(slot) = tag == kTagSingle ? single : static_cast<float>(floating);
             return;
-        case TypeKind::Byte: *static_cast<uint8_t*>(slot) = static_cast<uint8_t>(integer); return;
-        case TypeKind::Int16: *static_cast<int16_t*>(slot) = static_cast<int16_t>(integer); return;
-        case TypeKind::UInt16: *static_cast<uint16_t*>(slot) = static_cast<uint16_t>(integer); return;
-        case TypeKind::UInt32: *static_cast<uint32_t*>(slot) = static_cast<uint32_t>(integer); return;
-        case TypeKind::Int64: *static_cast<int64_t*>(slot) = integer; return;
-        case TypeKind::UInt64: *static_cast<uint64_t*>(slot) = static_cast<uint64_t>(integer); return;
-        case TypeKind::Double: *static_cast<double*>(slot) = floating; return;
-        case TypeKind::Bool: *static_cast<bool*>(slot) = (integer & 0xFF) != 0; return;
-        default: type.Slot().setDefault(slot); return;
+        case TypeKind::Byte:
+            *static_cast<uint8_t*>(slot) = static_cast<uint8_t>(integer);
+            return;
+        case TypeKind::Int16:
+            *static_cast<int16_t*>(slot) = static_cast<int16_t>(integer);
+            return;
+        case TypeKind::UInt16:
+            *static_cast<uint16_t*>(slot) = static_cast<uint16_t>(integer);
+            return;
+        case TypeKind::UInt32:
+            *static_cast<uint32_t*>(slot) = static_cast<uint32_t>(integer);
+            return;
+        case TypeKind::Int64:
+            *static_cast<int64_t*>(slot) = integer;
+            return;
+        case TypeKind::UInt64:
+            *static_cast<uint64_t*>(slot) = static_cast<uint64_t>(integer);
+            return;
+        case TypeKind::Double:
+            *static_cast<double*>(slot) = floating;
+            return;
+        case TypeKind::Bool:
+            *static_cast<bool*>(slot) = (integer & 0xFF) != 0;
+            return;
+        default:
+            type.Slot().setDefault(slot);
+            return;
     }
 }
 
@@ -299,7 +328,9 @@ bool BinaryDeserializer::ReadAny(const Type& type, void* slot, const Formatter& 
     const engine::SlotOps& ops = type.Slot();
     const uint8_t tag = ReadByte();
     switch (tag) {
-        case kTagNone: ops.setDefault(slot); return false;
+        case kTagNone:
+            ops.setDefault(slot);
+            return false;
         case kTagByte:
             if (type.Kind() == TypeKind::Byte) {
                 *static_cast<uint8_t*>(slot) = ReadByte();
@@ -360,8 +391,10 @@ bool BinaryDeserializer::ReadAny(const Type& type, void* slot, const Formatter& 
             ops.setDefault(slot);
             return false;
         }
-        case kTagList: return ReadList(type, slot, formatter, depth);
-        case kTagObject: return ReadRecord(type, slot, formatter, depth);
+        case kTagList:
+            return ReadList(type, slot, formatter, depth);
+        case kTagObject:
+            return ReadRecord(type, slot, formatter, depth);
         case kTagEngineObject: {
             const int32_t index = Read7BitEncodedInt();
             if (type.Kind() != TypeKind::EngineObject) {
@@ -373,8 +406,11 @@ bool BinaryDeserializer::ReadAny(const Type& type, void* slot, const Formatter& 
             ops.setObject(slot, _data->targets[index]);
             return !ops.isAbsent(slot);
         }
-        case kTagDictionary: return ReadDictionary(type, slot, formatter, depth);
-        default: ops.setDefault(slot); return false;
+        case kTagDictionary:
+            return ReadDictionary(type, slot, formatter, depth);
+        default:
+            ops.setDefault(slot);
+            return false;
     }
     return type.IsValueType();
 }
@@ -503,7 +539,8 @@ void BinaryDeserializer::ReadFields(const Type& type, void* target, const Format
             }
             stored = &fields[index];
         }
-        ReadValue(*stored->type, stored->field->Address(levels[stored->level]), formatter, depth + 1);
+        ReadValue(*stored->type, stored->field->Address(levels[stored->level]), formatter,
+                  depth + 1);
     }
 }
 
@@ -527,14 +564,30 @@ void BinaryDeserializer::ReadSurrogate(const Type& type, void* slot, ISurrogate&
 void BinaryDeserializer::Skip(int depth) {
     const uint8_t tag = ReadByte();
     switch (tag) {
-        case kTagByte: Need(1); _position += 1; return;
-        case kTagInt16: Need(2); _position += 2; return;
+        case kTagByte:
+            Need(1);
+            _position += 1;
+            return;
+        case kTagInt16:
+            Need(2);
+            _position += 2;
+            return;
         case kTagInt32:
-        case kTagSingle: Need(4); _position += 4; return;
+        case kTagSingle:
+            Need(4);
+            _position += 4;
+            return;
         case kTagInt64:
-        case kTagDouble: Need(8); _position += 8; return;
-        case kTagString: ReadName(); return;
-        case kTagEngineObject: Read7BitEncodedInt(); return;
+        case kTagDouble:
+            Need(8);
+            _position += 8;
+            return;
+        case kTagString:
+            ReadName();
+            return;
+        case kTagEngineObject:
+            Read7BitEncodedInt();
+            return;
         case kTagList: {
             const int32_t count = ReadCount(1);
             if (depth >= engine::kMaxValueDepth) ThrowTooDeepToRead();
@@ -556,6 +609,7 @@ void BinaryDeserializer::Skip(int depth) {
             for (int32_t i = 0; i < 2 * count; ++i) Skip(depth + 1);
             return;
         }
-        default: return;  // tag 0 and unknown tags carry no payload
+        default:
+            return;  // tag 0 and unknown tags carry no payload
     }
 }

@@ -94,14 +94,15 @@ private:
     bool ReadValue(const engine::Type& type, void* slot, const Formatter& formatter, int depth);
     bool ReadAny(const engine::Type& type, void* slot, const Formatter& formatter, int depth);
     bool ReadList(const engine::Type& type, void* slot, const Formatter& formatter, int depth);
-    bool ReadDictionary(const engine::Type& type, void* slot, const Formatter& formatter, int depth);
+    bool ReadDictionary(const engine::Type& type, void* slot, const Formatter& formatter,
+                        int depth);
     bool ReadRecord(const engine::Type& type, void* slot, const Formatter& formatter, int depth);
     void ReadFields(const engine::Type& type, void* target, const Formatter& formatter, int depth);
     void ReadSurrogate(const engine::Type& type, void* slot, ISurrogate& surrogate,
                        const Formatter& formatter, int depth);
     void Skip(int depth);
-    static void ConvertInto(const engine::Type& type, uint8_t tag, int64_t integer,
-                            double floating, float single, void* slot);
+    static void ConvertInto(const engine::Type& type, uint8_t tag, int64_t integer, double floating,
+                            float single, void* slot);
 
     const uint8_t* _bytes = nullptr;
     size_t _size = 0;

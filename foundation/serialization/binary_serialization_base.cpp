@@ -13,7 +13,8 @@ bool BinarySerializationBase::TryGetFields(const engine::Type& type,
     return fields != nullptr;
 }
 
-const std::vector<engine::StoredField>& BinarySerializationBase::FindFields(const engine::Type& type) {
+const std::vector<engine::StoredField>& BinarySerializationBase::FindFields(
+    const engine::Type& type) {
     static const std::vector<engine::StoredField> none;
     const auto* fields = type.StoredFields();
     return fields ? *fields : none;

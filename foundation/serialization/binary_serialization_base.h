@@ -42,7 +42,8 @@ public:
 
     /// The stored fields of `type` (see engine::Type::StoredFields): true and the list when the
     /// type has a field list, false otherwise. Lists are built once per type and kept.
-    [[nodiscard]] static bool TryGetFields(const engine::Type& type, const std::vector<engine::StoredField>*& fields);
+    [[nodiscard]] static bool TryGetFields(const engine::Type& type,
+                                           const std::vector<engine::StoredField>*& fields);
     /// The stored fields of a type that has a field list; an empty list otherwise.
     static const std::vector<engine::StoredField>& FindFields(const engine::Type& type);
 

@@ -16,6 +16,8 @@ std::string DataRef::ToString() const {
 }
 
 void SomeScript::Start() {
-    if (!someData) throw engine::NullReferenceException("Object reference not set to an instance of an object.");
+    if (!someData)
+        throw engine::NullReferenceException(
+            "Object reference not set to an instance of an object.");
     engine::Debug::Log(std::to_string(someData->GetValue<int32_t>()));
 }

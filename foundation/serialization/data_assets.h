@@ -21,7 +21,8 @@ public:
     /// Steps over a table's keys in ascending order.
     class KeyEnumerator {
     public:
-        explicit KeyEnumerator(std::function<bool(int32_t&)> advance) : _advance(std::move(advance)) {}
+        explicit KeyEnumerator(std::function<bool(int32_t&)> advance)
+            : _advance(std::move(advance)) {}
         bool MoveNext() { return _advance(_current); }
         int32_t Current() const { return _current; }
 
@@ -49,9 +50,13 @@ public:
 
     bool HasIndex(int32_t index) const override { return map && map->ContainsKey(index); }
     engine::Any GetValueOf(int32_t index) const override {
-        if (!map) throw engine::NullReferenceException("Object reference not set to an instance of an object.");
+        if (!map)
+            throw engine::NullReferenceException(
+                "Object reference not set to an instance of an object.");
         const std::shared_ptr<Pair<T>>& pair = (*map)[index];
-        if (!pair) throw engine::NullReferenceException("Object reference not set to an instance of an object.");
+        if (!pair)
+            throw engine::NullReferenceException(
+                "Object reference not set to an instance of an object.");
         return engine::Any(pair->value);
     }
     KeyEnumerator GetEnumerator() const override {

@@ -7,10 +7,11 @@ using engine::Any;
 using engine::Files;
 
 GameProgressData<void>::GameProgressData(RoutineManager& routineManager,
-                                         const engine::Type& dataType,
-                                         const std::string& filePath)
-    : _dataType(&dataType), _path(Files::InPersistentData(filePath)),
-      _routineManager(&routineManager), _self(std::make_shared<GameProgressData*>(this)) {
+                                         const engine::Type& dataType, const std::string& filePath)
+    : _dataType(&dataType),
+      _path(Files::InPersistentData(filePath)),
+      _routineManager(&routineManager),
+      _self(std::make_shared<GameProgressData*>(this)) {
     Files::CreateFolders(_path.parent_path());
     std::weak_ptr<GameProgressData*> self = _self;
     _routineManager->DoAction([self](bool complete, Any) {
@@ -127,7 +128,8 @@ void GameProgressData<void>::ForceSave() {
 void GameProgressData<void>::WriteToDisk() {
     EnsureRead();
     // Encode first: a record that cannot be written touches no file.
-    const BinaryObjectData encoded = BinarySerializer::Instance().Serialize(*_dataType, _t, formatter);
+    const BinaryObjectData encoded =
+        BinarySerializer::Instance().Serialize(*_dataType, _t, formatter);
     const std::span<const uint8_t> bytes(encoded.data.Data(),
                                          static_cast<size_t>(encoded.data.LengthOrZero()));
     const std::filesystem::path backup = BackupPath();

@@ -119,5 +119,7 @@ public:
         return t.template Get<std::shared_ptr<T>>();
     }
     using GameProgressData<void>::SaveValue;
-    void SaveValue(std::shared_ptr<T> t) { GameProgressData<void>::SaveValue(engine::Any(std::move(t))); }
+    void SaveValue(std::shared_ptr<T> t) {
+        GameProgressData<void>::SaveValue(engine::Any(std::move(t)));
+    }
 };

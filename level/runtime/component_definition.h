@@ -128,16 +128,16 @@ public:
     ::engine::Any Boxed() override {                                                           \
         return ::engine::Any(std::static_pointer_cast<Definition_::Data>(shared_from_this())); \
     }                                                                                          \
-    const ::engine::Type& GetType() const override { return EngineReflectType(); }            \
+    const ::engine::Type& GetType() const override { return EngineReflectType(); }             \
     static const ::engine::Type& EngineDefinitionType();
 
 /// Makes the registration of a component's data class and definition and enlists both; once,
 /// at namespace scope in the component's source file.
-#define LEVEL_COMPONENT_DEFINE(...)                                       \
-    REFLECT_DEFINE(__VA_ARGS__::Data)                                     \
-    const ::engine::Type& __VA_ARGS__::Data::EngineDefinitionType() {     \
-        return ::engine::detail::BuildOnce<__VA_ARGS__>();                \
-    }                                                                     \
+#define LEVEL_COMPONENT_DEFINE(...)                                   \
+    REFLECT_DEFINE(__VA_ARGS__::Data)                                 \
+    const ::engine::Type& __VA_ARGS__::Data::EngineDefinitionType() { \
+        return ::engine::detail::BuildOnce<__VA_ARGS__>();            \
+    }                                                                 \
     REFLECT_ENLIST(__VA_ARGS__)
 
 /// Names a definition class whose data class belongs to another component; placed in a public

@@ -74,7 +74,7 @@ public:
     /// the game starts after `onLoad` ran. False, and nothing changes, when this player has
     /// loaded before: a player plays one level once.
     [[nodiscard]] bool LoadLevel(const engine::Ref<Level>& level, const std::shared_ptr<Args>& args,
-                   bool startGame, OnLoad onLoad);
+                                 bool startGame, OnLoad onLoad);
     const LoadingModule& Loading() const { return *_loadingModule; }
 
     /// Starts every component of the bound level (see InitComponents); raises the first error a
@@ -219,7 +219,8 @@ public:
     /// success, none otherwise) in the player's frame tick after the group completed. A
     /// record that cannot be read fails the load (the error is logged). False when this
     /// module has loaded before.
-    [[nodiscard]] bool StartLoading(const engine::Ref<Level>& level, LevelPlayer& player, OnLoad onLoad);
+    [[nodiscard]] bool StartLoading(const engine::Ref<Level>& level, LevelPlayer& player,
+                                    OnLoad onLoad);
     /// Starts the game of `player` when the load succeeded.
     void StartLevel(engine::Ref<LevelPlayer> player);
     /// Whether no load was ever started.

@@ -148,7 +148,8 @@ bool AbstractAdManager::ShowRewarded(engine::Action<> onRewardedAdStart,
     Say("<b><color=red>Rewarded FAILED</color></b>");
     Say(engine::Format("IsSdkInitialized:{0}", IsSdkInitialized()));
     Say(engine::Format("rewardedPlaying:{0}", callbackData.rewardedPlaying));
-    Say(engine::Format("isRewardedVideoAvailable():{0}", AdvertPackage().IsRewardedVideoAvailable()));
+    Say(engine::Format("isRewardedVideoAvailable():{0}",
+                       AdvertPackage().IsRewardedVideoAvailable()));
     return false;
 }
 

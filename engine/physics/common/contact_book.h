@@ -53,7 +53,8 @@ public:
     bool Add(Collider& x, Collider& y, bool trigger) {
         const bool xIsA = x.id < y.id;
         _entries.push_back({IdPairSet::Key(x.id, y.id), xIsA ? &x : &y, xIsA ? &y : &x, trigger,
-                            static_cast<uint32_t>(_entries.size()), static_cast<uint32_t>(_points.size()), 0});
+                            static_cast<uint32_t>(_entries.size()),
+                            static_cast<uint32_t>(_points.size()), 0});
         return xIsA;
     }
     /// Whether some behaviour would hear `collider`'s side this step; `receivers(collider, own,
@@ -88,17 +89,25 @@ public:
             i = end;
         }
         DiffPairs(
-            _pairs, _nextPairs, [&](const Pair& p) { _events.push_back({Phase::Exit, p.trigger, p.a, p.b, 0, 0}); },
-            [&](const Pair& p) { _events.push_back({Phase::Enter, p.trigger, p.a, p.b, p.entryBegin, p.entryEnd}); },
-            [&](const Pair& p) { _events.push_back({Phase::Stay, p.trigger, p.a, p.b, p.entryBegin, p.entryEnd}); });
+            _pairs, _nextPairs,
+            [&](const Pair& p) {
+                _events.push_back({Phase::Exit, p.trigger, p.a, p.b, 0, 0});
+            },
+            [&](const Pair& p) {
+                _events.push_back({Phase::Enter, p.trigger, p.a, p.b, p.entryBegin, p.entryEnd});
+            },
+            [&](const Pair& p) {
+                _events.push_back({Phase::Stay, p.trigger, p.a, p.b, p.entryBegin, p.entryEnd});
+            });
         _pairs.swap(_nextPairs);
     }
     void AddJointBreak(Joint& joint, float force) { _breaks.push_back({&joint, force}); }
 
     void Forget(const Collider* collider) {
-        _pairs.erase(std::remove_if(_pairs.begin(), _pairs.end(),
-                                    [&](const Pair& p) { return p.a == collider || p.b == collider; }),
-                     _pairs.end());
+        _pairs.erase(
+            std::remove_if(_pairs.begin(), _pairs.end(),
+                           [&](const Pair& p) { return p.a == collider || p.b == collider; }),
+            _pairs.end());
         for (Event& e : _events)
             if (e.a == collider || e.b == collider) e.a = e.b = nullptr;
     }
@@ -134,7 +143,8 @@ public:
     /// the collision record of a side and `collision(behaviour, phase, record)` sends it;
     /// `broken(joint, force)` sends a joint's break and destroys it.
     template <class Receivers, class Trigger, class Fill, class Collide, class Broken>
-    void Dispatch(Receivers&& receivers, Trigger&& trigger, Fill&& fill, Collide&& collision, Broken&& broken) {
+    void Dispatch(Receivers&& receivers, Trigger&& trigger, Fill&& fill, Collide&& collision,
+                  Broken&& broken) {
         for (size_t i = 0; i < _events.size(); ++i) {
             for (const bool sideA : {true, false}) {
                 const Event event = _events[i];
@@ -162,7 +172,9 @@ public:
         }
         _events.clear();
         for (size_t i = 0; i < _breaks.size(); ++i)
-            if (_breaks[i].joint) broken(*_breaks[i].joint, _breaks[i].force, [this, i] { return _breaks[i].joint != nullptr; });
+            if (_breaks[i].joint)
+                broken(*_breaks[i].joint, _breaks[i].force,
+                       [this, i] { return _breaks[i].joint != nullptr; });
         _breaks.clear();
     }
 

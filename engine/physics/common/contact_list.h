@@ -14,7 +14,9 @@ namespace engine::detail {
 template <class T>
 const T& ContactAt(const std::vector<T>& contacts, int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= contacts.size())
-        throw ArgumentOutOfRangeException("Index was out of range. Must be non-negative and less than the size of the collection.");
+        throw ArgumentOutOfRangeException(
+            "Index was out of range. Must be non-negative and less than the size of the "
+            "collection.");
     return contacts[static_cast<size_t>(index)];
 }
 

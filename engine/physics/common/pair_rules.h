@@ -43,7 +43,8 @@ auto LeaveColliderList(std::vector<T*>& list, T& collider, Lists... lists) {
     LeaveList(list, collider);
     auto* body = std::exchange(collider.body, nullptr);
     const auto drop = [&](auto& held) {
-        if (auto it = std::find(held.begin(), held.end(), &collider); it != held.end()) held.erase(it);
+        if (auto it = std::find(held.begin(), held.end(), &collider); it != held.end())
+            held.erase(it);
     };
     if (body) (drop(body->*lists), ...);
     return body;
@@ -103,7 +104,8 @@ public:
     /// Drops every pair that names `id`.
     void Forget(int32_t id) {
         const auto named = [id](uint64_t key) {
-            return static_cast<int32_t>(key >> 32) == id || static_cast<int32_t>(key & 0xffffffffu) == id;
+            return static_cast<int32_t>(key >> 32) == id ||
+                   static_cast<int32_t>(key & 0xffffffffu) == id;
         };
         _keys.erase(std::remove_if(_keys.begin(), _keys.end(), named), _keys.end());
     }
@@ -117,8 +119,8 @@ private:
 /// pair once in key order: `exit` for one only before, `enter` for one only after (or whose
 /// `trigger` kind changed, after the exit of the old kind), `stay` for one in both.
 template <class Pair, class Exit, class Enter, class Stay>
-void DiffPairs(const std::vector<Pair>& before, const std::vector<Pair>& after, Exit&& exit, Enter&& enter,
-               Stay&& stay) {
+void DiffPairs(const std::vector<Pair>& before, const std::vector<Pair>& after, Exit&& exit,
+               Enter&& enter, Stay&& stay) {
     size_t i = 0, j = 0;
     while (i < before.size() || j < after.size()) {
         if (j == after.size() || (i < before.size() && before[i].key < after[j].key)) {

@@ -6,9 +6,9 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/detail/world.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/physics/detail/world.h"
 
 namespace engine::detail {
 
@@ -34,7 +34,8 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, const PhysicsWor
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int count = m->getNumContacts();
-        // A point counts when it is close enough or the solver pushed on it (a contact ahead of time).
+        // A point counts when it is close enough or the solver pushed on it (a contact ahead of
+        // time).
         auto touching = [](const btManifoldPoint& p) {
             return p.getDistance() <= kContactOffset || p.getAppliedImpulse() > 0;
         };
@@ -50,14 +51,16 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, const PhysicsWor
         if (!world.MayMeet(*c0, *c1)) continue;
         const bool body0IsA = _book.Add(*c0, *c1, trigger);
         // Points are read only for pairs that someone will hear.
-        if (trigger || !(_book.Listens(*c0, ReceiversOf) || _book.Listens(*c1, ReceiversOf))) continue;
+        if (trigger || !(_book.Listens(*c0, ReceiversOf) || _book.Listens(*c1, ReceiversOf)))
+            continue;
         for (int j = first; j < count; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             if (!touching(p)) continue;
             // Bullet's normal points from body 1 toward body 0.
             const Vector3 normal = FromBt(body0IsA ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
-            _book.AddPoint({FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5)), normal,
-                            p.getDistance(), p.getAppliedImpulse()});
+            _book.AddPoint(
+                {FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5)),
+                 normal, p.getDistance(), p.getAppliedImpulse()});
         }
     }
     _book.Finish();
@@ -79,7 +82,8 @@ void ContactTracker::FillCollision(const Book::Event& event, bool sideA, Collisi
     const Ref<Collider> selfRef(self.collider);
     _book.ForEachPoint(event, [&](const Point& p) {
         const Vector3 normal = p.normal * sign;
-        out.contacts.push_back({p.point, normal, p.separation, normal * p.impulse, selfRef, out.collider});
+        out.contacts.push_back(
+            {p.point, normal, p.separation, normal * p.impulse, selfRef, out.collider});
         out.impulse += normal * p.impulse;
     });
 }
@@ -91,9 +95,15 @@ void ContactTracker::Dispatch() {
         [](Behaviour& b, Phase phase, const ColliderData& other) {
             const Ref<Collider> ref(other.collider);
             switch (phase) {
-                case Phase::Enter: b.OnTriggerEnter(ref); break;
-                case Phase::Stay: b.OnTriggerStay(ref); break;
-                case Phase::Exit: b.OnTriggerExit(ref); break;
+                case Phase::Enter:
+                    b.OnTriggerEnter(ref);
+                    break;
+                case Phase::Stay:
+                    b.OnTriggerStay(ref);
+                    break;
+                case Phase::Exit:
+                    b.OnTriggerExit(ref);
+                    break;
             }
         },
         [&](const Book::Event& event, bool sideA) -> const Collision& {
@@ -102,9 +112,15 @@ void ContactTracker::Dispatch() {
         },
         [](Behaviour& b, Phase phase, const Collision& record) {
             switch (phase) {
-                case Phase::Enter: b.OnCollisionEnter(record); break;
-                case Phase::Stay: b.OnCollisionStay(record); break;
-                case Phase::Exit: b.OnCollisionExit(record); break;
+                case Phase::Enter:
+                    b.OnCollisionEnter(record);
+                    break;
+                case Phase::Stay:
+                    b.OnCollisionStay(record);
+                    break;
+                case Phase::Exit:
+                    b.OnCollisionExit(record);
+                    break;
             }
         },
         [](JointData& joint, float force, const auto& pending) {

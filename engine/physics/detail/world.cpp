@@ -21,10 +21,14 @@ constexpr float kDefaultFriction = 0.6f;
 
 btScalar Combine(btScalar a, btScalar b, PhysicsMaterialCombine mode) {
     switch (mode) {
-        case PhysicsMaterialCombine::Average: return (a + b) * btScalar(0.5);
-        case PhysicsMaterialCombine::Minimum: return std::min(a, b);
-        case PhysicsMaterialCombine::Multiply: return a * b;
-        case PhysicsMaterialCombine::Maximum: return std::max(a, b);
+        case PhysicsMaterialCombine::Average:
+            return (a + b) * btScalar(0.5);
+        case PhysicsMaterialCombine::Minimum:
+            return std::min(a, b);
+        case PhysicsMaterialCombine::Multiply:
+            return a * b;
+        case PhysicsMaterialCombine::Maximum:
+            return std::max(a, b);
     }
     return a * b;
 }
@@ -38,20 +42,24 @@ btScalar CombineFriction(const btCollisionObject* a, const btCollisionObject* b)
     const ProxyData* pa = ProxyOf(a);
     const ProxyData* pb = ProxyOf(b);
     if (!pa || !pb) return std::min(a->getFriction() * b->getFriction(), btScalar(10));
-    return Combine(a->getFriction(), b->getFriction(), std::max(pa->frictionCombine, pb->frictionCombine));
+    return Combine(a->getFriction(), b->getFriction(),
+                   std::max(pa->frictionCombine, pb->frictionCombine));
 }
 
 btScalar CombineRestitution(const btCollisionObject* a, const btCollisionObject* b) {
     const ProxyData* pa = ProxyOf(a);
     const ProxyData* pb = ProxyOf(b);
     if (!pa || !pb) return a->getRestitution() * b->getRestitution();
-    return Combine(a->getRestitution(), b->getRestitution(), std::max(pa->bounceCombine, pb->bounceCombine));
+    return Combine(a->getRestitution(), b->getRestitution(),
+                   std::max(pa->bounceCombine, pb->bounceCombine));
 }
 
 struct PairFilter : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
-        return PhysicsWorld::Get().AcceptsPair(static_cast<const btCollisionObject*>(proxy0->m_clientObject),
-                                               static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0,
+                                 btBroadphaseProxy* proxy1) const override {
+        return PhysicsWorld::Get().AcceptsPair(
+            static_cast<const btCollisionObject*>(proxy0->m_clientObject),
+            static_cast<const btCollisionObject*>(proxy1->m_clientObject));
     }
 };
 
@@ -74,7 +82,8 @@ void WritePose(Transform& transform, const Vector3& position, const Quaternion& 
 }
 
 BodyData* FindBody(const Collider& collider) {
-    Rigidbody* rb = FindInParents<Rigidbody>(collider.Owner(), [](const Rigidbody& r) { return r.Data().live; });
+    Rigidbody* rb = FindInParents<Rigidbody>(collider.Owner(),
+                                             [](const Rigidbody& r) { return r.Data().live; });
     return rb ? &rb->Data() : nullptr;
 }
 
@@ -135,8 +144,10 @@ btCollisionShape* AssembleShape(BodyData& data) {
         data.compound.reset();
         return data.solids[0]->shape.get();
     }
-    auto compound = std::make_unique<btCompoundShape>(data.solids.size() > 8, static_cast<int>(data.solids.size()));
-    for (ColliderData* c : data.solids) compound->addChildShape(fromCom * c->localInBody, c->shape.get());
+    auto compound = std::make_unique<btCompoundShape>(data.solids.size() > 8,
+                                                      static_cast<int>(data.solids.size()));
+    for (ColliderData* c : data.solids)
+        compound->addChildShape(fromCom * c->localInBody, c->shape.get());
     data.compound = std::move(compound);
     return data.compound.get();
 }
@@ -146,14 +157,15 @@ btCollisionShape* AssembleShape(BodyData& data) {
 // ---------------------------------------------------------------------------------------------
 // Component state.
 
-ColliderData::ColliderData(Collider& owner)
-    : ProxyData(Kind::Collider), collider(&owner) {}
+ColliderData::ColliderData(Collider& owner) : ProxyData(Kind::Collider), collider(&owner) {}
 
 ColliderData::~ColliderData() = default;
 
 Vector3 ColliderData::Offset() const { return collider->ShapeOffset(); }
 
-int32_t ColliderData::LiveLayer() const { return collider->Owner() ? collider->Owner()->Layer() : layer; }
+int32_t ColliderData::LiveLayer() const {
+    return collider->Owner() ? collider->Owner()->Layer() : layer;
+}
 
 btTransform ColliderData::WorldFrame() const {
     if (body && body->body && body->inWorld) {
@@ -206,7 +218,8 @@ PhysicsWorld::PhysicsWorld() {
     gCalculateCombinedFrictionCallback = CombineFriction;
     gCalculateCombinedRestitutionCallback = CombineRestitution;
     PlayerLoop::AddSystem(LoopPhase::FixedPhysics3D, [] { Get().Step(Time::FixedDeltaTime()); });
-    PlayerLoop::AddSystem(LoopPhase::FixedCallbacks, [] { Get().Dispatch(); }, 0);
+    PlayerLoop::AddSystem(
+        LoopPhase::FixedCallbacks, [] { Get().Dispatch(); }, 0);
     PlayerLoop::AddResetHook([] { Physics::ResetSettings(); });
 }
 
@@ -217,7 +230,8 @@ void PhysicsWorld::EnsureBullet() {
 }
 
 void PhysicsWorld::ReleaseBulletIfEmpty() {
-    if (!_bt || _bt->world.getNumCollisionObjects() > 0 || _bt->world.getNumConstraints() > 0) return;
+    if (!_bt || _bt->world.getNumCollisionObjects() > 0 || _bt->world.getNumConstraints() > 0)
+        return;
     _bt.reset();
     _contacts.Clear();
 }
@@ -238,7 +252,8 @@ void PhysicsWorld::Leave(ColliderData& collider) {
         if (collider.shape) _retired.push_back(std::move(collider.shape));
         collider.shapeDirty = true;
     }
-    if (BodyData* body = LeaveColliderList(_colliders, collider, &BodyData::solids, &BodyData::triggers))
+    if (BodyData* body =
+            LeaveColliderList(_colliders, collider, &BodyData::solids, &BodyData::triggers))
         body->dirty = true;
     collider.childIndex = -1;
     _attachDirty = _dirty = true;
@@ -345,8 +360,11 @@ void PhysicsWorld::Update() {
         if (j->dirty) RebuildJoint(*j);
     _pointFilter = false;
     for (const BodyData* b : _bodies)
-        _pointFilter = _pointFilter || (b->solids.size() > 1 && (b->layer < 0 || !_settings.ignoredPairs.Empty()));
-    if (_bt) _bt->dispatcher.setNearCallback(_pointFilter ? NearCallback : btCollisionDispatcher::defaultNearCallback);
+        _pointFilter = _pointFilter ||
+                       (b->solids.size() > 1 && (b->layer < 0 || !_settings.ignoredPairs.Empty()));
+    if (_bt)
+        _bt->dispatcher.setNearCallback(_pointFilter ? NearCallback
+                                                     : btCollisionDispatcher::defaultNearCallback);
     _retired.clear();
     ReleaseBulletIfEmpty();
 }
@@ -361,7 +379,8 @@ void PhysicsWorld::ResolveAttachments() {
         const bool mover = body || c->controller || (go && HasLiveController(*go));
         int32_t childIndex = -1;
         if (body) {
-            const size_t slot = static_cast<size_t>(std::find(_bodies.begin(), _bodies.end(), body) - _bodies.begin());
+            const size_t slot = static_cast<size_t>(
+                std::find(_bodies.begin(), _bodies.end(), body) - _bodies.begin());
             if (c->Solid()) {
                 childIndex = static_cast<int32_t>(_solids[slot].size());
                 _solids[slot].push_back(c);
@@ -475,8 +494,9 @@ void PhysicsWorld::ApplyKind(BodyData& data, btCollisionShape& shape, const btTr
     }
     data.inertia = FromBt(inertia);
 
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
-                                             btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (!rb._detectCollisions) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (rb._isKinematic) {
         body.setMassProps(0, btVector3(0, 0, 0));
@@ -488,7 +508,8 @@ void PhysicsWorld::ApplyKind(BodyData& data, btCollisionShape& shape, const btTr
         body.setMotionState(nullptr);
         body.setMassProps(rb._mass, inertia);
         body.setCollisionFlags(flags);
-        if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
+        if (body.getActivationState() == DISABLE_DEACTIVATION)
+            body.forceActivationState(ACTIVE_TAG);
     }
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
@@ -504,7 +525,8 @@ void PhysicsWorld::ApplyKind(BodyData& data, btCollisionShape& shape, const btTr
 
 void PhysicsWorld::ApplyContinuous(BodyData& data, const btCollisionShape& shape) {
     btRigidBody& body = *data.body;
-    if (data.rigidbody->_collisionDetectionMode == CollisionDetectionMode::Discrete || data.solids.empty()) {
+    if (data.rigidbody->_collisionDetectionMode == CollisionDetectionMode::Discrete ||
+        data.solids.empty()) {
         body.setCcdMotionThreshold(0);
         return;
     }
@@ -520,7 +542,8 @@ void PhysicsWorld::SyncSolids(BodyData& data) {
     const Rigidbody& rb = *data.rigidbody;
     for (ColliderData* c : data.solids) c->dynamic = !rb._isKinematic;
     // The solids' common layer, -1 when they differ; the object's own without solids.
-    data.layer = data.solids.empty() ? (rb.Owner() ? rb.Owner()->Layer() : 0) : data.solids[0]->layer;
+    data.layer =
+        data.solids.empty() ? (rb.Owner() ? rb.Owner()->Layer() : 0) : data.solids[0]->layer;
     for (const ColliderData* c : data.solids)
         if (c->layer != data.layer) data.layer = -1;
     if (!data.solids.empty()) SyncMaterial(*data.solids[0]);
@@ -551,7 +574,8 @@ void PhysicsWorld::RebuildObject(ColliderData& collider) {
     const btTransform frame = collider.WorldFrame();
     object.setWorldTransform(frame);
     object.setInterpolationWorldTransform(frame);
-    if (const Transform* t = TransformOf(*collider.collider)) ReadWorldPose(*t, collider.lastPosition, collider.lastRotation);
+    if (const Transform* t = TransformOf(*collider.collider))
+        ReadWorldPose(*t, collider.lastPosition, collider.lastRotation);
     SyncMaterial(collider);
     AddObjectToBullet(collider);
 }
@@ -597,7 +621,8 @@ void PhysicsWorld::RemoveJointConstraint(JointData& joint) {
 
 void PhysicsWorld::AddBodyToBullet(BodyData& body) {
     EnsureBullet();
-    _bt->world.addRigidBody(body.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    _bt->world.addRigidBody(body.body.get(), btBroadphaseProxy::DefaultFilter,
+                            btBroadphaseProxy::AllFilter);
     body.inWorld = true;
 }
 
@@ -613,7 +638,8 @@ void PhysicsWorld::RemoveBodyFromBullet(BodyData& body) {
 
 void PhysicsWorld::AddObjectToBullet(ColliderData& collider) {
     EnsureBullet();
-    _bt->world.addCollisionObject(collider.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    _bt->world.addCollisionObject(collider.object.get(), btBroadphaseProxy::DefaultFilter,
+                                  btBroadphaseProxy::AllFilter);
     collider.objectInWorld = true;
 }
 
@@ -854,7 +880,8 @@ ColliderData* PhysicsWorld::Resolve(const btCollisionObject* object, int index) 
     if (proxy->kind == ProxyData::Kind::Collider) return static_cast<ColliderData*>(proxy);
     auto* body = static_cast<BodyData*>(proxy);
     if (body->solids.empty()) return nullptr;
-    if (body->compound && index >= 0 && index < static_cast<int>(body->solids.size())) return body->solids[index];
+    if (body->compound && index >= 0 && index < static_cast<int>(body->solids.size()))
+        return body->solids[index];
     return body->solids[0];
 }
 
@@ -916,7 +943,8 @@ bool PhysicsWorld::NeedsPointFilter(const btCollisionObject* a, const btCollisio
         const ProxyData* p = ProxyOf(o);
         if (!p || p->kind != ProxyData::Kind::Body) continue;
         const auto& body = static_cast<const BodyData&>(*p);
-        if (body.solids.size() > 1 && (body.layer < 0 || !_settings.ignoredPairs.Empty())) return true;
+        if (body.solids.size() > 1 && (body.layer < 0 || !_settings.ignoredPairs.Empty()))
+            return true;
     }
     return false;
 }

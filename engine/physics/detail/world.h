@@ -50,8 +50,8 @@ struct ColliderData : ProxyData {
 
     Collider* collider;
     CharacterController* controller = nullptr;  // the collider itself when it is one
-    int32_t id = 0;                              // instance id: the order of pairs
-    bool live = false;                           // entered the world
+    int32_t id = 0;                             // instance id: the order of pairs
+    bool live = false;                          // entered the world
     bool shapeDirty = true;
     bool objectDirty = true;
     bool hasIgnores = false;  // named in a kept-apart pair
@@ -63,10 +63,10 @@ struct ColliderData : ProxyData {
     Vector3 shapeScale{Mathf::Infinity, 0.0f, 0.0f};
 
     // Attachment.
-    BodyData* body = nullptr;   // the body it moves with
-    int32_t childIndex = -1;    // index among the body's solids, -1 when standalone
-    bool mover = false;         // it or its object can move into others (body or controller)
-    std::vector<const Transform*> chain;  // parents at attachment, nearest first
+    BodyData* body = nullptr;  // the body it moves with
+    int32_t childIndex = -1;   // index among the body's solids, -1 when standalone
+    bool mover = false;        // it or its object can move into others (body or controller)
+    std::vector<const Transform*> chain;                   // parents at attachment, nearest first
     btTransform localInBody = btTransform::getIdentity();  // frame relative to the body's object
 
     // Standalone object.
@@ -101,7 +101,7 @@ struct BodyData : ProxyData {
 
     Rigidbody* rigidbody;
     bool live = false;
-    bool dirty = true;      // shape, mass or flags need rebuilding
+    bool dirty = true;  // shape, mass or flags need rebuilding
     bool inWorld = false;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
@@ -114,7 +114,7 @@ struct BodyData : ProxyData {
     Vector3 inertia;                      // diagonal, about the centre of mass
     bool pendingVelocity = false;         // velocities set before the Bullet body existed
     Vector3 velocity, angularVelocity;
-    bool activeBefore = false;            // awake when the step began
+    bool activeBefore = false;  // awake when the step began
 
     // Pending moves for the next step.
     bool movePosition = false, moveRotation = false;
@@ -231,7 +231,9 @@ public:
     /// Whether contacts between the two objects must be filtered point by point.
     bool NeedsPointFilter(const btCollisionObject* a, const btCollisionObject* b) const;
     bool LayersMeet(int32_t a, int32_t b) const { return _settings.layers.Meet(a, b); }
-    bool IsIgnored(int32_t idA, int32_t idB) const { return _settings.ignoredPairs.Contains(idA, idB); }
+    bool IsIgnored(int32_t idA, int32_t idB) const {
+        return _settings.ignoredPairs.Contains(idA, idB);
+    }
 
     ContactTracker& Contacts() { return _contacts; }
     const std::vector<ColliderData*>& Colliders() const { return _colliders; }
@@ -240,7 +242,8 @@ public:
 private:
     PhysicsWorld();
     /// Bullet's narrow phase, then the points of collider pairs that may not meet dropped.
-    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
     void EnsureBullet();
     void ReleaseBulletIfEmpty();
     void ResolveAttachments();
@@ -277,7 +280,7 @@ private:
     std::vector<std::unique_ptr<btCollisionShape>> _retired;  // old shapes a body may still name
     ContactTracker _contacts;
     QueryScratch _scratch;
-    btManifoldArray _manifolds;                                    // the near callback's
+    btManifoldArray _manifolds;                                  // the near callback's
     std::vector<std::vector<ColliderData*>> _solids, _triggers;  // per body, while attaching
     bool _dirty = false;
     bool _attachDirty = false;
@@ -295,7 +298,6 @@ inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q
 inline btTransform ToBt(const Vector3& position, const Quaternion& rotation) {
     return btTransform(ToBt(rotation), ToBt(position));
 }
-
 
 }  // namespace detail
 }  // namespace engine

@@ -2,15 +2,17 @@
 
 #include "engine/physics2d/collider2d.h"
 #include "engine/physics2d/collision2d.h"
+#include "engine/physics2d/detail/world2d.h"
 #include "engine/physics2d/joint2d.h"
 #include "engine/physics2d/rigidbody2d.h"
-#include "engine/physics2d/detail/world2d.h"
 
 namespace engine::detail {
 
 namespace {
 
-Vector2 VelocityOf(const Collider2DData& c) { return c.body ? c.body->preStepVelocity : Vector2::Zero; }
+Vector2 VelocityOf(const Collider2DData& c) {
+    return c.body ? c.body->preStepVelocity : Vector2::Zero;
+}
 
 /// The objects that hear a collider's calls: its own and its body's.
 void ReceiversOf(const Collider2DData& self, GameObject*& own, GameObject*& body) {
@@ -18,7 +20,9 @@ void ReceiversOf(const Collider2DData& self, GameObject*& own, GameObject*& body
     body = self.body ? self.body->rigidbody->Owner() : nullptr;
 }
 
-Ref<Rigidbody2D> BodyRef(const Collider2DData& c) { return c.body ? Ref<Rigidbody2D>(c.body->rigidbody) : Ref<Rigidbody2D>(); }
+Ref<Rigidbody2D> BodyRef(const Collider2DData& c) {
+    return c.body ? Ref<Rigidbody2D>(c.body->rigidbody) : Ref<Rigidbody2D>();
+}
 
 }  // namespace
 
@@ -31,15 +35,16 @@ void Contact2DTracker::ReadContacts(b2World& world, const Physics2DWorld& owner)
         const bool trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
         const bool fixtureAIsA = _book.Add(*da, *db, trigger);
         // Points are read only for pairs that someone will hear.
-        if (trigger || !(_book.Listens(*da, ReceiversOf) || _book.Listens(*db, ReceiversOf))) continue;
+        if (trigger || !(_book.Listens(*da, ReceiversOf) || _book.Listens(*db, ReceiversOf)))
+            continue;
         b2WorldManifold manifold;
         c->GetWorldManifold(&manifold);
         const b2Manifold& m = *c->GetManifold();
         // Box2D's normal points from fixture A toward fixture B.
         const Vector2 normal = fixtureAIsA ? -FromB2(manifold.normal) : FromB2(manifold.normal);
         for (int32 i = 0; i < m.pointCount; ++i) {
-            _book.AddPoint({FromB2(manifold.points[i]), normal, manifold.separations[i], m.points[i].normalImpulse,
-                            m.points[i].tangentImpulse});
+            _book.AddPoint({FromB2(manifold.points[i]), normal, manifold.separations[i],
+                            m.points[i].normalImpulse, m.points[i].tangentImpulse});
         }
     }
 }
@@ -60,9 +65,9 @@ void Contact2DTracker::FillCollision(const Book::Event& event, bool sideA, Colli
     out.relativeVelocity = VelocityOf(other) - VelocityOf(self);
     const float sign = sideA ? 1.0f : -1.0f;
     _book.ForEachPoint(event, [&](const Point& p) {
-        out.contacts.push_back({p.point, p.normal * sign, p.separation, p.normalImpulse, p.tangentImpulse,
-                                out.relativeVelocity, out.collider, out.otherCollider, out.rigidbody,
-                                out.otherRigidbody, true});
+        out.contacts.push_back({p.point, p.normal * sign, p.separation, p.normalImpulse,
+                                p.tangentImpulse, out.relativeVelocity, out.collider,
+                                out.otherCollider, out.rigidbody, out.otherRigidbody, true});
     });
     if (!out.contacts.empty()) out.normal = out.contacts.front().normal;
 }
@@ -74,9 +79,15 @@ void Contact2DTracker::Dispatch() {
         [](Behaviour& b, Phase phase, const Collider2DData& other) {
             const Ref<Collider2D> ref(other.collider);
             switch (phase) {
-                case Phase::Enter: b.OnTriggerEnter2D(ref); break;
-                case Phase::Stay: b.OnTriggerStay2D(ref); break;
-                case Phase::Exit: b.OnTriggerExit2D(ref); break;
+                case Phase::Enter:
+                    b.OnTriggerEnter2D(ref);
+                    break;
+                case Phase::Stay:
+                    b.OnTriggerStay2D(ref);
+                    break;
+                case Phase::Exit:
+                    b.OnTriggerExit2D(ref);
+                    break;
             }
         },
         [&](const Book::Event& event, bool sideA) -> const Collision2D& {
@@ -85,9 +96,15 @@ void Contact2DTracker::Dispatch() {
         },
         [](Behaviour& b, Phase phase, const Collision2D& record) {
             switch (phase) {
-                case Phase::Enter: b.OnCollisionEnter2D(record); break;
-                case Phase::Stay: b.OnCollisionStay2D(record); break;
-                case Phase::Exit: b.OnCollisionExit2D(record); break;
+                case Phase::Enter:
+                    b.OnCollisionEnter2D(record);
+                    break;
+                case Phase::Stay:
+                    b.OnCollisionStay2D(record);
+                    break;
+                case Phase::Exit:
+                    b.OnCollisionExit2D(record);
+                    break;
             }
         },
         [](Joint2DData& joint, float, const auto& pending) {

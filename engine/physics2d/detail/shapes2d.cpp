@@ -20,16 +20,19 @@ std::vector<Vector2> Clean(std::span<const Vector2> outline) {
     std::vector<Vector2> points;
     for (const Vector2& p : outline) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {};
-        if (points.empty() || (p - points.back()).SqrMagnitude() > kWeld * kWeld) points.push_back(p);
+        if (points.empty() || (p - points.back()).SqrMagnitude() > kWeld * kWeld)
+            points.push_back(p);
     }
-    while (points.size() > 1 && (points.front() - points.back()).SqrMagnitude() <= kWeld * kWeld) points.pop_back();
+    while (points.size() > 1 && (points.front() - points.back()).SqrMagnitude() <= kWeld * kWeld)
+        points.pop_back();
     bool removed = true;
     while (removed && points.size() >= 3) {
         removed = false;
         for (size_t i = 0; i < points.size(); ++i) {
             const Vector2& prev = points[(i + points.size() - 1) % points.size()];
             const Vector2& next = points[(i + 1) % points.size()];
-            const float scale = std::max((points[i] - prev).Magnitude() * (next - points[i]).Magnitude(), 1e-12f);
+            const float scale =
+                std::max((points[i] - prev).Magnitude() * (next - points[i]).Magnitude(), 1e-12f);
             if (std::fabs(Cross(prev, points[i], next)) / scale < 1e-5f) {
                 points.erase(points.begin() + static_cast<std::ptrdiff_t>(i));
                 removed = true;
@@ -82,13 +85,16 @@ std::vector<std::array<int, 3>> Triangulate(const std::vector<Vector2>& points) 
 bool IsConvex(const std::vector<int>& polygon, const std::vector<Vector2>& points) {
     const size_t n = polygon.size();
     for (size_t i = 0; i < n; ++i) {
-        if (Cross(points[polygon[i]], points[polygon[(i + 1) % n]], points[polygon[(i + 2) % n]]) < 0) return false;
+        if (Cross(points[polygon[i]], points[polygon[(i + 1) % n]], points[polygon[(i + 2) % n]]) <
+            0)
+            return false;
     }
     return true;
 }
 
 /// Joins neighbouring parts across shared diagonals while the result stays convex and small.
-std::vector<std::vector<int>> Merge(const std::vector<std::array<int, 3>>& triangles, const std::vector<Vector2>& points) {
+std::vector<std::vector<int>> Merge(const std::vector<std::array<int, 3>>& triangles,
+                                    const std::vector<Vector2>& points) {
     std::vector<std::vector<int>> parts;
     for (const auto& t : triangles) parts.push_back({t[0], t[1], t[2]});
     bool merged = true;
@@ -102,12 +108,17 @@ std::vector<std::vector<int>> Merge(const std::vector<std::array<int, 3>>& trian
                 for (size_t a = 0; a < p.size() && !merged; ++a) {
                     const int u = p[a], v = p[(a + 1) % p.size()];
                     const auto at = std::find(q.begin(), q.end(), v);
-                    if (at == q.end() || q[(static_cast<size_t>(at - q.begin()) + 1) % q.size()] != u) continue;
+                    if (at == q.end() ||
+                        q[(static_cast<size_t>(at - q.begin()) + 1) % q.size()] != u)
+                        continue;
                     // p runs u -> v, q runs v -> u: splice q's other corners in after u.
-                    std::vector<int> joined(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(a) + 1);
+                    std::vector<int> joined(p.begin(),
+                                            p.begin() + static_cast<std::ptrdiff_t>(a) + 1);
                     const size_t start = static_cast<size_t>(at - q.begin());
-                    for (size_t k = 2; k < q.size(); ++k) joined.push_back(q[(start + k) % q.size()]);
-                    joined.insert(joined.end(), p.begin() + static_cast<std::ptrdiff_t>(a) + 1, p.end());
+                    for (size_t k = 2; k < q.size(); ++k)
+                        joined.push_back(q[(start + k) % q.size()]);
+                    joined.insert(joined.end(), p.begin() + static_cast<std::ptrdiff_t>(a) + 1,
+                                  p.end());
                     if (!IsConvex(joined, points)) continue;
                     parts[i] = std::move(joined);
                     parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(j));

@@ -16,8 +16,8 @@ inline constexpr int kMaxPolygonVertices = 8;
 struct ShapePiece2D {
     enum class Kind : uint8_t { Circle, Polygon, Edge };
     Kind kind = Kind::Circle;
-    int32_t count = 0;   // vertices: 1 for a circle (its centre), 2 for an edge
-    float radius = 0.0f; // a circle's radius; the rounding of a polygon or an edge
+    int32_t count = 0;    // vertices: 1 for a circle (its centre), 2 for an edge
+    float radius = 0.0f;  // a circle's radius; the rounding of a polygon or an edge
     std::array<Vector2, kMaxPolygonVertices> points{};
 };
 

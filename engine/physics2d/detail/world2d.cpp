@@ -20,15 +20,19 @@ namespace {
 Vector2 ScaleOf(const Transform& t) { return Vector2(ReadWorldScale(t)); }
 
 Body2DData* FindBody(const Collider2D& collider) {
-    Rigidbody2D* rb = FindInParents<Rigidbody2D>(collider.Owner(), [](const Rigidbody2D& r) { return r.Data().live; });
+    Rigidbody2D* rb = FindInParents<Rigidbody2D>(
+        collider.Owner(), [](const Rigidbody2D& r) { return r.Data().live; });
     return rb ? &rb->Data() : nullptr;
 }
 
 b2BodyType TypeOf(RigidbodyType2D type) {
     switch (type) {
-        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-        case RigidbodyType2D::Static: return b2_staticBody;
-        case RigidbodyType2D::Dynamic: break;
+        case RigidbodyType2D::Kinematic:
+            return b2_kinematicBody;
+        case RigidbodyType2D::Static:
+            return b2_staticBody;
+        case RigidbodyType2D::Dynamic:
+            break;
     }
     return b2_dynamicBody;
 }
@@ -48,18 +52,20 @@ bool SameTransform(const b2Transform& a, const b2Transform& b) {
 }
 
 struct KinematicTriggerQuery : b2QueryCallback {
-    KinematicTriggerQuery(Physics2DWorld& world, Collider2DData& self, b2Fixture& fixture, int32 child)
+    KinematicTriggerQuery(Physics2DWorld& world, Collider2DData& self, b2Fixture& fixture,
+                          int32 child)
         : world(world), self(self), fixture(fixture), child(child) {}
 
     bool ReportFixture(b2Fixture* other) override {
         b2Body* body = other->GetBody();
-        if (body == fixture.GetBody() || body->GetType() == b2_dynamicBody || !body->IsEnabled()) return true;
+        if (body == fixture.GetBody() || body->GetType() == b2_dynamicBody || !body->IsEnabled())
+            return true;
         if (!fixture.IsSensor() && !other->IsSensor()) return true;
         Collider2DData* data = Physics2DWorld::DataOf(other);
         if (!data || data == &self || !world.MayMeet(self, *data)) return true;
         for (int32 k = 0; k < other->GetShape()->GetChildCount(); ++k) {
-            if (b2TestOverlap(fixture.GetShape(), child, other->GetShape(), k, fixture.GetBody()->GetTransform(),
-                              body->GetTransform())) {
+            if (b2TestOverlap(fixture.GetShape(), child, other->GetShape(), k,
+                              fixture.GetBody()->GetTransform(), body->GetTransform())) {
                 world.Contacts().AddTriggerPair(self, *data);
                 break;
             }
@@ -93,7 +99,9 @@ Collider2DData::~Collider2DData() = default;
 
 b2Body* Collider2DData::Host() const { return body ? body->body : ownBody; }
 
-int32_t Collider2DData::LiveLayer() const { return collider->Owner() ? collider->Owner()->Layer() : layer; }
+int32_t Collider2DData::LiveLayer() const {
+    return collider->Owner() ? collider->Owner()->Layer() : layer;
+}
 
 float Collider2DData::Depth() const {
     const Transform* t = TransformOf(*collider);
@@ -112,7 +120,8 @@ Physics2DWorld& Physics2DWorld::Get() {
 
 Physics2DWorld::Physics2DWorld() {
     PlayerLoop::AddSystem(LoopPhase::FixedPhysics2D, [] { Get().Step(Time::FixedDeltaTime()); });
-    PlayerLoop::AddSystem(LoopPhase::FixedCallbacks, [] { Get().Dispatch(); }, 10);
+    PlayerLoop::AddSystem(
+        LoopPhase::FixedCallbacks, [] { Get().Dispatch(); }, 10);
     PlayerLoop::AddResetHook([] { Physics2D::ResetSettings(); });
 }
 
@@ -123,7 +132,8 @@ bool Physics2DWorld::ShouldCollide(b2Fixture* a, b2Fixture* b) {
 }
 
 void Physics2DWorld::SayGoodbye(b2Joint* joint) {
-    if (auto* data = reinterpret_cast<Joint2DData*>(joint->GetUserData().pointer)) data->b2 = nullptr;
+    if (auto* data = reinterpret_cast<Joint2DData*>(joint->GetUserData().pointer))
+        data->b2 = nullptr;
 }
 
 void Physics2DWorld::EnsureWorld() {
@@ -154,7 +164,8 @@ void Physics2DWorld::Enter(Collider2DData& collider) {
 void Physics2DWorld::Leave(Collider2DData& collider) {
     _contacts.Forget(&collider);
     DestroyFixtures(collider);
-    if (Body2DData* body = LeaveColliderList(_colliders, collider, &Body2DData::colliders)) _massDirty.push_back(body);
+    if (Body2DData* body = LeaveColliderList(_colliders, collider, &Body2DData::colliders))
+        _massDirty.push_back(body);
     _attachDirty = _dirty = true;
     ReleaseWorldIfEmpty();
 }
@@ -252,7 +263,9 @@ void Physics2DWorld::ResolveAttachments() {
     for (Collider2DData* c : _colliders) {
         Body2DData* body = FindBody(*c->collider);
         if (body) {
-            _attached[static_cast<size_t>(std::find(_bodies.begin(), _bodies.end(), body) - _bodies.begin())].push_back(c);
+            _attached[static_cast<size_t>(std::find(_bodies.begin(), _bodies.end(), body) -
+                                          _bodies.begin())]
+                .push_back(c);
         }
         if (body != c->body) {
             _contacts.Forget(c);
@@ -365,14 +378,16 @@ void Physics2DWorld::RebuildFixtures(Collider2DData& collider) {
                 break;
             case ShapePiece2D::Kind::Polygon: {
                 b2Vec2 corners[kMaxPolygonVertices];
-                for (int32_t i = 0; i < piece.count; ++i) corners[i] = b2Mul(local, ToB2(piece.points[static_cast<size_t>(i)]));
+                for (int32_t i = 0; i < piece.count; ++i)
+                    corners[i] = b2Mul(local, ToB2(piece.points[static_cast<size_t>(i)]));
                 polygon.Set(corners, piece.count);
                 polygon.m_radius = std::max(piece.radius, b2_polygonRadius);
                 def.shape = &polygon;
                 break;
             }
             case ShapePiece2D::Kind::Edge:
-                edge.SetTwoSided(b2Mul(local, ToB2(piece.points[0])), b2Mul(local, ToB2(piece.points[1])));
+                edge.SetTwoSided(b2Mul(local, ToB2(piece.points[0])),
+                                 b2Mul(local, ToB2(piece.points[1])));
                 edge.m_radius = std::max(piece.radius, b2_polygonRadius);
                 def.shape = &edge;
                 break;
@@ -401,7 +416,8 @@ void Physics2DWorld::ApplyMass(Body2DData& data) {
     b2MassData result;
     result.mass = rb._useAutoMass ? (mass > 0 ? mass : 1.0f) : rb._mass;
     result.center = center;
-    const float central = data.inertiaSet ? data.inertia : (mass > 0 ? centralInertia * result.mass / mass : 0.0f);
+    const float central =
+        data.inertiaSet ? data.inertia : (mass > 0 ? centralInertia * result.mass / mass : 0.0f);
     result.I = central + result.mass * b2Dot(center, center);
     body.SetMassData(&result);
 }
@@ -471,7 +487,8 @@ void Physics2DWorld::SyncTransforms() {
             Refilter(*c);
         }
         if (c->body) {
-            if (t != TransformOf(*c->body->rigidbody) && !SameTransform(LocalInBody(*c), c->localInBody))
+            if (t != TransformOf(*c->body->rigidbody) &&
+                !SameTransform(LocalInBody(*c), c->localInBody))
                 c->dirty = _dirty = true;
             continue;
         }
@@ -517,8 +534,10 @@ void Physics2DWorld::BeforeStep(float dt) {
         if (b->movePosition || b->moveRotation) {
             b->keptVelocity = body.GetLinearVelocity();
             b->keptAngularVelocity = body.GetAngularVelocity();
-            if (b->movePosition) body.SetLinearVelocity((1.0f / dt) * (ToB2(b->moveTo) - body.GetPosition()));
-            if (b->moveRotation) body.SetAngularVelocity((b->moveAngle * Mathf::Deg2Rad - body.GetAngle()) / dt);
+            if (b->movePosition)
+                body.SetLinearVelocity((1.0f / dt) * (ToB2(b->moveTo) - body.GetPosition()));
+            if (b->moveRotation)
+                body.SetAngularVelocity((b->moveAngle * Mathf::Deg2Rad - body.GetAngle()) / dt);
             body.SetAwake(true);
         }
         const RigidbodyConstraints2D k = b->rigidbody->_constraints;

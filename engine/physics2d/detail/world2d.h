@@ -44,12 +44,12 @@ struct Collider2DData {
     Collider2D* collider;
     int32_t id = 0;
     bool live = false;
-    bool dirty = true;       // fixtures need rebuilding
+    bool dirty = true;  // fixtures need rebuilding
     bool hasIgnores = false;
     uint32_t listenStep = 0;  // kept by the contact book
     bool listens = false;
-    Body2DData* body = nullptr;   // the body it moves with
-    b2Body* ownBody = nullptr;    // its own static body when it has none
+    Body2DData* body = nullptr;  // the body it moves with
+    b2Body* ownBody = nullptr;   // its own static body when it has none
     std::vector<b2Fixture*> fixtures;
     Vector2 shapeScale{Mathf::Infinity, 0.0f};
     std::vector<const Transform*> chain;
@@ -71,7 +71,7 @@ struct Body2DData {
 
     Rigidbody2D* rigidbody;
     bool live = false;
-    bool dirty = true;       // type, flags or mass need applying
+    bool dirty = true;  // type, flags or mass need applying
     b2Body* body = nullptr;
     std::vector<Collider2DData*> colliders;  // in the order they joined
 
@@ -157,7 +157,8 @@ public:
     void Dispatch() { _contacts.Dispatch(); }
 
     bool MayMeet(const Collider2DData& a, const Collider2DData& b) const {
-        return _settings.layers.Meet(a.layer, b.layer) && !_settings.ignoredPairs.Contains(a.id, b.id);
+        return _settings.layers.Meet(a.layer, b.layer) &&
+               !_settings.ignoredPairs.Contains(a.id, b.id);
     }
     Contact2DTracker& Contacts() { return _contacts; }
     /// The list the queries fill, kept so that a steady frame allocates nothing; valid until
@@ -165,7 +166,8 @@ public:
     std::vector<QueryHit2D>& QueryHits() { return _queryHits; }
     /// The collider a fixture belongs to (Box2D reads user data only through non-const access).
     static Collider2DData* DataOf(const b2Fixture* fixture) {
-        return reinterpret_cast<Collider2DData*>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer);
+        return reinterpret_cast<Collider2DData*>(
+            const_cast<b2Fixture*>(fixture)->GetUserData().pointer);
     }
     static Body2DData* DataOf(const b2Body* body) {
         return reinterpret_cast<Body2DData*>(const_cast<b2Body*>(body)->GetUserData().pointer);
@@ -215,12 +217,15 @@ inline Vector2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
 
 /// The contact points of `self`'s touching contacts that `filter` keeps, seen from `self`, up
 /// to `out.size()`; returns how many.
-int32_t ContactPointsOf(const Collider2DData& self, const ContactFilter2D& filter, std::span<ContactPoint2D> out);
+int32_t ContactPointsOf(const Collider2DData& self, const ContactFilter2D& filter,
+                        std::span<ContactPoint2D> out);
 /// Whether some contact between `self` and `other` has a normal (toward `self`) the filter keeps.
-bool HasContactNormal(const Collider2DData& self, const Collider2DData& other, const ContactFilter2D& filter);
+bool HasContactNormal(const Collider2DData& self, const Collider2DData& other,
+                      const ContactFilter2D& filter);
 /// Appends the colliders touching `self` that `filter` keeps, each once, to `out[n...]` while
 /// there is room; `n` counts the filled entries.
-void TouchingOf(const Collider2DData& self, const ContactFilter2D& filter, std::span<Ref<Collider2D>> out, size_t& n);
+void TouchingOf(const Collider2DData& self, const ContactFilter2D& filter,
+                std::span<Ref<Collider2D>> out, size_t& n);
 
 /// A transform's 2D pose: x, y and the turn about z in radians.
 b2Transform PoseOf(const Transform& transform);

@@ -66,12 +66,12 @@ void Fails(const ComputeContext& c) {
 ComputeShader* g_running = nullptr;
 void Nested(const ComputeContext& c) { g_running->Dispatch(0, 1, 1, 1); }
 
-const bool kRegistered = engine::ComputeProgram::Register(
-    "ComputeTest", {{"WriteIds", {64, 1, 1}, WriteIds},
-                    {"Grid", {8, 8, 1}, Grid},
-                    {"Values", {1, 1, 1}, Values},
-                    {"Fails", {1, 1, 1}, Fails},
-                    {"Nested", {1, 1, 1}, Nested}});
+const bool kRegistered =
+    engine::ComputeProgram::Register("ComputeTest", {{"WriteIds", {64, 1, 1}, WriteIds},
+                                                     {"Grid", {8, 8, 1}, Grid},
+                                                     {"Values", {1, 1, 1}, Values},
+                                                     {"Fails", {1, 1, 1}, Fails},
+                                                     {"Nested", {1, 1, 1}, Nested}});
 
 /// A shader of the test program, with the worker threads put back afterwards.
 class ComputeShaderTest : public ::testing::Test {

@@ -25,7 +25,8 @@ TEST(DictionaryEnumerator, WalksTheEnumerationOrderAndResets) {
 
     auto e = d.GetEnumerator();
     EXPECT_THROW(e.Current(), engine::InvalidOperationException) << "before the first step";
-    while (e.MoveNext()) {}
+    while (e.MoveNext()) {
+    }
     EXPECT_FALSE(e.MoveNext());
     EXPECT_THROW(e.Current(), engine::InvalidOperationException) << "after the end";
     e.Reset();

@@ -33,7 +33,8 @@ TEST(Lifecycle, AwakeAndEnableAtOnceStartBeforeFirstUpdateThenFrameOrder) {
     engine::Object::Destroy(go);
     EXPECT_TRUE(go) << "destruction waits for the end of the frame";
     world.Step();
-    EXPECT_EQ(j.Take(), (Lines{"a:FixedUpdate", "a:Update", "a:LateUpdate", "a:OnDisable", "a:OnDestroy"}));
+    EXPECT_EQ(j.Take(),
+              (Lines{"a:FixedUpdate", "a:Update", "a:LateUpdate", "a:OnDisable", "a:OnDestroy"}));
     EXPECT_FALSE(go);
 }
 
@@ -76,7 +77,8 @@ TEST(Lifecycle, ErrorsInCallbacksAreLoggedAndTheLoopGoesOn) {
     a->onUpdate = [](Recorder&) { throw engine::InvalidOperationException("boom"); };
     j.Take();
     world.Step();
-    EXPECT_EQ(j.Take(), (Lines{"a:Start", "b:Start", "a:Update", "b:Update", "a:LateUpdate", "b:LateUpdate"}));
+    EXPECT_EQ(j.Take(), (Lines{"a:Start", "b:Start", "a:Update", "b:Update", "a:LateUpdate",
+                               "b:LateUpdate"}));
     EXPECT_TRUE(log.Contains("boom"));
 }
 
@@ -94,7 +96,8 @@ TEST(Lifecycle, BehavioursMadeDuringUpdateStartNextFrame) {
     world.Step();
     EXPECT_EQ(j.Take(), (Lines{"a:Start", "a:Update", "n:Awake", "n:OnEnable", "a:LateUpdate"}));
     world.Step();
-    EXPECT_EQ(j.Take(), (Lines{"a:FixedUpdate", "n:Start", "a:Update", "n:Update", "a:LateUpdate", "n:LateUpdate"}));
+    EXPECT_EQ(j.Take(), (Lines{"a:FixedUpdate", "n:Start", "a:Update", "n:Update", "a:LateUpdate",
+                               "n:LateUpdate"}));
 }
 
 TEST(Hierarchy, SetParentRejectsCyclesAndFindWalksPaths) {

@@ -22,7 +22,8 @@ TEST(Log, CaptureSeesEveryEntryFromEveryThread) {
 TEST(Log, SinksSeeEntriesUntilRemoved) {
     engine::LogCapture quiet;
     std::vector<std::string> seen;
-    const int id = engine::Debug::AddSink([&](const engine::LogEntry& e) { seen.push_back(e.message); });
+    const int id =
+        engine::Debug::AddSink([&](const engine::LogEntry& e) { seen.push_back(e.message); });
     engine::Debug::Log("one");
     engine::Debug::RemoveSink(id);
     engine::Debug::Log("two");

@@ -41,10 +41,13 @@ TEST(PlayerLoop, SystemsRunInPhaseAndOrder) {
     engine::TestWorld world(0.02f, 0.02f);
     std::vector<std::string> calls;
     using P = engine::LoopPhase;
-    const int later = engine::PlayerLoop::AddSystem(P::FixedCallbacks, [&] { calls.push_back("callbacks"); });
+    const int later =
+        engine::PlayerLoop::AddSystem(P::FixedCallbacks, [&] { calls.push_back("callbacks"); });
     engine::PlayerLoop::AddSystem(P::FixedPhysics2D, [&] { calls.push_back("2d"); });
-    engine::PlayerLoop::AddSystem(P::FixedPhysics3D, [&] { calls.push_back("3d-b"); }, 5);
-    engine::PlayerLoop::AddSystem(P::FixedPhysics3D, [&] { calls.push_back("3d-a"); }, 1);
+    engine::PlayerLoop::AddSystem(
+        P::FixedPhysics3D, [&] { calls.push_back("3d-b"); }, 5);
+    engine::PlayerLoop::AddSystem(
+        P::FixedPhysics3D, [&] { calls.push_back("3d-a"); }, 1);
     engine::PlayerLoop::AddSystem(P::EndOfFrame, [&] { calls.push_back("end"); });
     world.Step();
     EXPECT_EQ(calls, (std::vector<std::string>{"3d-a", "3d-b", "2d", "callbacks", "end"}));

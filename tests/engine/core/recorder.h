@@ -22,11 +22,20 @@ public:
     std::function<void(Recorder&)> onStart;
     std::function<void(Recorder&)> onAwake;
 
-    void Awake() override { Log("Awake"); if (onAwake) onAwake(*this); }
+    void Awake() override {
+        Log("Awake");
+        if (onAwake) onAwake(*this);
+    }
     void OnEnable() override { Log("OnEnable"); }
-    void Start() override { Log("Start"); if (onStart) onStart(*this); }
+    void Start() override {
+        Log("Start");
+        if (onStart) onStart(*this);
+    }
     void FixedUpdate() override { Log("FixedUpdate"); }
-    void Update() override { Log("Update"); if (onUpdate) onUpdate(*this); }
+    void Update() override {
+        Log("Update");
+        if (onUpdate) onUpdate(*this);
+    }
     void LateUpdate() override { Log("LateUpdate"); }
     void OnDisable() override { Log("OnDisable"); }
     void OnDestroy() override { Log("OnDestroy"); }
@@ -38,8 +47,8 @@ private:
     }
 };
 
-inline engine::Ref<Recorder> AddRecorder(const engine::Ref<engine::GameObject>& go, Journal& journal,
-                                         const std::string& id) {
+inline engine::Ref<Recorder> AddRecorder(const engine::Ref<engine::GameObject>& go,
+                                         Journal& journal, const std::string& id) {
     // Set the journal before Awake: attach to an inactive object first.
     const bool active = go->ActiveSelf();
     go->SetActive(false);

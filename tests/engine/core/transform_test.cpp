@@ -28,7 +28,8 @@ TEST(Transform, WorldPoseComposesParentTranslationRotationAndScale) {
     parent->SetLocalScale({2, 2, 2});
     child->SetParent(parent, false);
     child->SetLocalPosition({0, 0, 1});
-    ExpectNear(child->Position(), {3, 0, 0});  // forward of a parent turned right is +x, scaled by 2
+    ExpectNear(child->Position(),
+               {3, 0, 0});  // forward of a parent turned right is +x, scaled by 2
     ExpectNear(child->Forward(), {1, 0, 0});
     ExpectNear(child->LossyScale(), {2, 2, 2});
     ExpectNear(child->InverseTransformPoint(child->TransformPoint({1, 2, 3})), {1, 2, 3});

@@ -31,8 +31,9 @@ TEST(Input, DownAndUpFlagsHoldForExactlyOneFrame) {
         bool (*up)();
     };
     const Device devices[] = {
-        {"key", [] { InputInjector::KeyDown(KeyCode::Space); }, [] { InputInjector::KeyUp(KeyCode::Space); },
-         [] { return Input::GetKey(KeyCode::Space); }, [] { return Input::GetKeyDown(KeyCode::Space); },
+        {"key", [] { InputInjector::KeyDown(KeyCode::Space); },
+         [] { InputInjector::KeyUp(KeyCode::Space); }, [] { return Input::GetKey(KeyCode::Space); },
+         [] { return Input::GetKeyDown(KeyCode::Space); },
          [] { return Input::GetKeyUp(KeyCode::Space); }},
         {"mouse", [] { InputInjector::MouseDown(1); }, [] { InputInjector::MouseUp(1); },
          [] { return Input::GetMouseButton(1); }, [] { return Input::GetMouseButtonDown(1); },
@@ -150,7 +151,8 @@ TEST(Input, MouseScrollAndTypedTextLastOneFrame) {
     world.Step();
     EXPECT_EQ(Input::MouseScrollDelta(), Vector2::Zero);
     EXPECT_EQ(Input::InputString(), "");
-    EXPECT_EQ(Input::MousePosition(), engine::Vector3(40, 50, 0)) << "the pointer stays where it was";
+    EXPECT_EQ(Input::MousePosition(), engine::Vector3(40, 50, 0))
+        << "the pointer stays where it was";
 }
 
 TEST(Input, AMouseMoveAfterAPressWaitsSoThePressHappensWhereTheMouseWas) {

@@ -1,8 +1,8 @@
 #include <cstring>
 #include <functional>
 
-#include "engine/core/behaviour.h"
 #include "engine/base/errors.h"
+#include "engine/core/behaviour.h"
 #include "nav_fixture.h"
 
 namespace nav_test {

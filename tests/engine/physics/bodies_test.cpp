@@ -17,7 +17,8 @@ using Lines = std::vector<std::string>;
 
 class Bodies : public PhysicsTest {
 protected:
-    Ref<Rigidbody> DynamicBox(const std::string& name, const Vector3& at, const Vector3& size = {1, 1, 1}) {
+    Ref<Rigidbody> DynamicBox(const std::string& name, const Vector3& at,
+                              const Vector3& size = {1, 1, 1}) {
         auto go = Object(name, at);
         Box(go, size);
         return go->AddComponent<Rigidbody>();
@@ -88,7 +89,8 @@ TEST_F(Bodies, ForceModesChangeVelocityAsDocumented) {
 
 TEST_F(Bodies, ConstraintsFreezeTheNamedAxes) {
     auto body = DynamicBox("box", {0, 5, 0});
-    body->SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
+    body->SetConstraints(RigidbodyConstraints::FreezePositionY |
+                         RigidbodyConstraints::FreezeRotation);
     body->AddForce({1, 1, 0}, ForceMode::VelocityChange);
     body->AddTorque({0, 0, 5}, ForceMode::VelocityChange);
     world.Step(10);
@@ -127,7 +129,8 @@ TEST_F(Bodies, CentreOfMassFollowsTheCollidersUnlessSet) {
     body->ResetCenterOfMass();
     EXPECT_TRUE(body->CenterOfMass() == Vector3(0, 2, 0));
     world.Step(5);
-    EXPECT_TRUE(body->Position() == Vector3(1, 0, 0)) << "the pose is the object's, not the centre's";
+    EXPECT_TRUE(body->Position() == Vector3(1, 0, 0))
+        << "the pose is the object's, not the centre's";
 }
 
 TEST_F(Bodies, BadValuesAreRefusedOrKeptInRange) {
@@ -227,7 +230,8 @@ TEST_F(Bodies, ChildCollidersOfOneBodyAreToldApartInContactsAndFilters) {
     }
     EXPECT_TRUE(leftTouched) << "the contact names the part that touched";
     EXPECT_FALSE(rightTouched) << "its layer keeps the other part off the floor";
-    EXPECT_LT(right->GetTransform()->Position().y, left->GetTransform()->Position().y) << "the body tips over its free side";
+    EXPECT_LT(right->GetTransform()->Position().y, left->GetTransform()->Position().y)
+        << "the body tips over its free side";
 }
 
 TEST_F(Bodies, AFixedJointHoldsUntilItsForceIsExceeded) {
@@ -310,9 +314,11 @@ std::vector<float> RunPile() {
     std::vector<Ref<Rigidbody>> bodies;
     for (int i = 0; i < 40; ++i) {
         auto go = GameObject::Create("box");
-        go->GetTransform()->SetPosition({static_cast<float>(i % 4) * 0.7f, 1.0f + static_cast<float>(i) * 0.6f,
+        go->GetTransform()->SetPosition({static_cast<float>(i % 4) * 0.7f,
+                                         1.0f + static_cast<float>(i) * 0.6f,
                                          static_cast<float>(i % 3) * 0.5f});
-        go->GetTransform()->SetRotation(Quaternion::Euler(static_cast<float>(i * 17), static_cast<float>(i * 31), 0));
+        go->GetTransform()->SetRotation(
+            Quaternion::Euler(static_cast<float>(i * 17), static_cast<float>(i * 31), 0));
         if (i % 2) {
             go->AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
         } else {

@@ -16,7 +16,8 @@ protected:
         return cc;
     }
     /// Moves at `speed` (units per second) with gravity for `seconds`, one Move per frame.
-    void Walk(const Ref<CharacterController>& cc, const Vector3& speed, float seconds, CollisionFlags* seen = nullptr) {
+    void Walk(const Ref<CharacterController>& cc, const Vector3& speed, float seconds,
+              CollisionFlags* seen = nullptr) {
         for (float t = 0; t < seconds; t += 0.02f) {
             world.Step();
             const auto flags = cc->Move((speed + Vector3(0, -9.81f * 0.1f, 0)) * 0.02f);
@@ -44,7 +45,8 @@ TEST_F(Controller, SlidesAlongAWallAndStandsOnTheFloor) {
     EXPECT_FALSE(engine::HasFlag(seen, CollisionFlags::Above));
     ASSERT_FALSE(log->hits.empty());
     bool hitWall = false;
-    for (const auto& h : log->hits) hitWall = hitWall || h.collider == wall->GetComponent<engine::Collider>();
+    for (const auto& h : log->hits)
+        hitWall = hitWall || h.collider == wall->GetComponent<engine::Collider>();
     EXPECT_TRUE(hitWall);
     EXPECT_NEAR(cc->Velocity().z, 3.0f, 0.3f);
 }
@@ -93,7 +95,8 @@ TEST_F(Controller, HitsCeilingsAndWalksSlopesWithinItsLimit) {
     walker->SetSlopeLimit(20);
     walker->GetTransform()->SetPosition({0, 0.1f, 0});
     Walk(walker, {2, 0, 0}, 3.0f);
-    EXPECT_LT(walker->GetTransform()->Position().y, 0.3f) << "a 30 degree ramp is too steep under a 20 degree limit";
+    EXPECT_LT(walker->GetTransform()->Position().y, 0.3f)
+        << "a 30 degree ramp is too steep under a 20 degree limit";
 }
 
 TEST_F(Controller, SimpleMoveFallsUntilGroundedAndIgnoresItsOwnColliders) {

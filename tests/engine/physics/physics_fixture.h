@@ -65,7 +65,8 @@ public:
 
 private:
     void Write(const char* what, const Ref<engine::Collider>& other) {
-        if (log) log->lines.push_back(Name() + ": " + what + " " + (other ? other->Name() : "none"));
+        if (log)
+            log->lines.push_back(Name() + ": " + what + " " + (other ? other->Name() : "none"));
     }
 };
 
@@ -79,13 +80,15 @@ protected:
         go->GetTransform()->SetPosition(position);
         return go;
     }
-    static Ref<engine::BoxCollider> Box(const Ref<GameObject>& go, const Vector3& size, bool trigger = false) {
+    static Ref<engine::BoxCollider> Box(const Ref<GameObject>& go, const Vector3& size,
+                                        bool trigger = false) {
         auto box = go->AddComponent<engine::BoxCollider>();
         box->SetSize(size);
         box->SetIsTrigger(trigger);
         return box;
     }
-    static Ref<engine::SphereCollider> Sphere(const Ref<GameObject>& go, float radius, bool trigger = false) {
+    static Ref<engine::SphereCollider> Sphere(const Ref<GameObject>& go, float radius,
+                                              bool trigger = false) {
         auto sphere = go->AddComponent<engine::SphereCollider>();
         sphere->SetRadius(radius);
         sphere->SetIsTrigger(trigger);

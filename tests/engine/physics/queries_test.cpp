@@ -71,15 +71,18 @@ TEST_F(Queries, MasksTriggerSettingsAndBuffersNarrowTheAnswers) {
     };
     for (const auto& c : cases) {
         Physics::SetQueriesHitTriggers(c.globalHitsTriggers);
-        EXPECT_EQ(Names(Physics::RaycastAll(ray, engine::Mathf::Infinity, c.mask, c.triggers)), c.expected)
+        EXPECT_EQ(Names(Physics::RaycastAll(ray, engine::Mathf::Infinity, c.mask, c.triggers)),
+                  c.expected)
             << c.mask << " " << static_cast<int>(c.triggers);
     }
     Physics::SetQueriesHitTriggers(true);
     std::array<RaycastHit, 2> buffer;
-    EXPECT_EQ(Physics::RaycastNonAlloc(ray, buffer, engine::Mathf::Infinity, Physics::AllLayers), 2);
+    EXPECT_EQ(Physics::RaycastNonAlloc(ray, buffer, engine::Mathf::Infinity, Physics::AllLayers),
+              2);
     EXPECT_EQ(buffer[0].collider, near);
     EXPECT_EQ(buffer[1].collider, middle);
-    EXPECT_EQ(Names(Physics::RaycastAll(Ray({3, 0, 0}, {1, 0, 0}), engine::Mathf::Infinity, Physics::AllLayers)),
+    EXPECT_EQ(Names(Physics::RaycastAll(Ray({3, 0, 0}, {1, 0, 0}), engine::Mathf::Infinity,
+                                        Physics::AllLayers)),
               (std::vector<std::string>{"middle", "far"}))
         << "a ray starting inside a collider does not report it";
 }
@@ -89,15 +92,22 @@ TEST_F(Queries, SphereCastsAndOverlapsFindCollidersNearestFirst) {
     ASSERT_TRUE(Physics::SphereCast({0, 0.8f, 0}, 0.5f, {1, 0, 0}, hit));
     EXPECT_EQ(hit.collider, near) << "the ball grazes the near box above its centre";
     EXPECT_NEAR(hit.point.x, 2.5f, 0.05f);
-    EXPECT_FALSE(Physics::SphereCast({0, 1.2f, 0}, 0.5f, {1, 0, 0}, hit)) << "passes over everything";
-    EXPECT_EQ(Names(Physics::SphereCastAll(Ray({12, 0, 0}, {-1, 0, 0}), 0.3f, 20.0f, Physics::AllLayers)),
-              (std::vector<std::string>{"far", "middle", "near"}));
+    EXPECT_FALSE(Physics::SphereCast({0, 1.2f, 0}, 0.5f, {1, 0, 0}, hit))
+        << "passes over everything";
+    EXPECT_EQ(
+        Names(Physics::SphereCastAll(Ray({12, 0, 0}, {-1, 0, 0}), 0.3f, 20.0f, Physics::AllLayers)),
+        (std::vector<std::string>{"far", "middle", "near"}));
 
-    EXPECT_EQ(Names(Physics::OverlapSphere({7, 0, 0}, 3.6f)), (std::vector<std::string>{"middle", "far", "near"}));
-    EXPECT_EQ(Names(Physics::OverlapSphere({7, 0, 0}, 3.6f, Physics::AllLayers, QueryTriggerInteraction::Ignore)),
+    EXPECT_EQ(Names(Physics::OverlapSphere({7, 0, 0}, 3.6f)),
+              (std::vector<std::string>{"middle", "far", "near"}));
+    EXPECT_EQ(Names(Physics::OverlapSphere({7, 0, 0}, 3.6f, Physics::AllLayers,
+                                           QueryTriggerInteraction::Ignore)),
               (std::vector<std::string>{"far", "near"}));
-    EXPECT_EQ(Names(Physics::OverlapBox({4.5f, 0, 0}, {1.2f, 0.1f, 0.1f})), (std::vector<std::string>{"near", "middle"}));
-    EXPECT_TRUE(Names(Physics::OverlapBox({4.5f, 0, 0}, {0.9f, 0.1f, 0.1f}, engine::Quaternion::Euler(0, 90, 0))).empty())
+    EXPECT_EQ(Names(Physics::OverlapBox({4.5f, 0, 0}, {1.2f, 0.1f, 0.1f})),
+              (std::vector<std::string>{"near", "middle"}));
+    EXPECT_TRUE(Names(Physics::OverlapBox({4.5f, 0, 0}, {0.9f, 0.1f, 0.1f},
+                                          engine::Quaternion::Euler(0, 90, 0)))
+                    .empty())
         << "turned, the box fits between";
     std::array<Ref<engine::Collider>, 1> one;
     EXPECT_EQ(Physics::OverlapSphereNonAlloc({7, 0, 0}, 2.6f, one), 1);
@@ -117,7 +127,8 @@ TEST_F(Queries, QueriesSeeMovedCollidersAfterASyncOrAStep) {
     EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, 4.0f));
     Physics::SetAutoSyncTransforms(false);
     near->SetEnabled(false);
-    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, 4.0f)) << "disabled colliders are not found";
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, 4.0f))
+        << "disabled colliders are not found";
     EXPECT_TRUE(near->Bounds().Size() == Vector3::Zero);
 }
 
@@ -133,9 +144,11 @@ TEST_F(Queries, CollidersAnswerBoundsAndClosestPoints) {
         {near, {3.2f, 0, 0}, {3.2f, 0, 0}},
         {ball, {0, 8, 0}, {0, 6, 0}},
     };
-    for (const auto& c : cases) EXPECT_TRUE(c.collider->ClosestPoint(c.query) == c.closest) << c.query.ToString();
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.collider->ClosestPoint(c.query) == c.closest) << c.query.ToString();
     EXPECT_TRUE(ball->Bounds().center == Vector3(0, 5, 0));
-    EXPECT_NEAR(ball->Bounds().extents.y, 1.0f, 1e-3f) << "a ball scales with the largest component";
+    EXPECT_NEAR(ball->Bounds().extents.y, 1.0f, 1e-3f)
+        << "a ball scales with the largest component";
     EXPECT_TRUE(near->ClosestPointOnBounds({0, 0, 0}) == Vector3(2.5f, 0, 0));
 }
 

@@ -20,12 +20,14 @@ TEST_F(Triggers, TriggerPairsEnterAndExitOnceEachInCreationOrderAndDisablingSend
     auto travelTo = [&](float x, int steps) {
         const float from = body->Position().x;
         for (int i = 1; i <= steps; ++i) {
-            body->MovePosition({from + (x - from) * static_cast<float>(i) / static_cast<float>(steps), 0, 0});
+            body->MovePosition(
+                {from + (x - from) * static_cast<float>(i) / static_cast<float>(steps), 0, 0});
             world.Step();
         }
     };
     travelTo(5, 20);
-    EXPECT_EQ(calls.TakeChanges(), (Lines{"zone: enter mover", "mover: enter zone", "zone: exit mover", "mover: exit zone"}))
+    EXPECT_EQ(calls.TakeChanges(), (Lines{"zone: enter mover", "mover: enter zone",
+                                          "zone: exit mover", "mover: exit zone"}))
         << "the older collider's side hears each call first";
 
     travelTo(0, 10);
@@ -38,7 +40,8 @@ TEST_F(Triggers, TriggerPairsEnterAndExitOnceEachInCreationOrderAndDisablingSend
     EXPECT_TRUE(calls.Take().empty()) << "a disabled collider leaves without exit calls";
     moverTrigger->SetEnabled(true);
     world.Step();
-    EXPECT_EQ(calls.TakeChanges(), (Lines{"zone: enter mover", "mover: enter zone"})) << "enabling again enters afresh";
+    EXPECT_EQ(calls.TakeChanges(), (Lines{"zone: enter mover", "mover: enter zone"}))
+        << "enabling again enters afresh";
 
     mover->SetActive(false);
     world.Step(3);
@@ -49,12 +52,23 @@ TEST_F(Triggers, TriggerPairsEnterAndExitOnceEachInCreationOrderAndDisablingSend
 }
 
 TEST_F(Triggers, PairsNeedATriggerOrADynamicBodyAndSomethingThatMoves) {
-    enum class Kind { StaticSolid, StaticTrigger, KinematicSolid, KinematicTrigger, DynamicSolid, Controller };
+    enum class Kind {
+        StaticSolid,
+        StaticTrigger,
+        KinematicSolid,
+        KinematicTrigger,
+        DynamicSolid,
+        Controller
+    };
     auto make = [&](const std::string& name, Kind kind, const Vector3& at) {
         auto go = Object(name, at);
         switch (kind) {
-            case Kind::StaticSolid: Box(go, {1, 1, 1}); break;
-            case Kind::StaticTrigger: Box(go, {1, 1, 1}, true); break;
+            case Kind::StaticSolid:
+                Box(go, {1, 1, 1});
+                break;
+            case Kind::StaticTrigger:
+                Box(go, {1, 1, 1}, true);
+                break;
             case Kind::KinematicSolid:
             case Kind::KinematicTrigger:
                 go->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
@@ -66,7 +80,9 @@ TEST_F(Triggers, PairsNeedATriggerOrADynamicBodyAndSomethingThatMoves) {
                 Box(go, {1, 1, 1});
                 break;
             }
-            case Kind::Controller: go->AddComponent<engine::CharacterController>()->SetHeight(1.0f); break;
+            case Kind::Controller:
+                go->AddComponent<engine::CharacterController>()->SetHeight(1.0f);
+                break;
         }
         Listen(go);
         return go;
@@ -147,7 +163,8 @@ TEST_F(Triggers, ABehaviourThatDisablesTheOtherColliderStopsItsPendingCalls) {
     closer->target = visitorBox;
     world.Step(3);
     EXPECT_EQ(closer->calls, 1);
-    EXPECT_TRUE(calls.Take().empty()) << "the visitor's side of the pair was dropped with its collider";
+    EXPECT_TRUE(calls.Take().empty())
+        << "the visitor's side of the pair was dropped with its collider";
 }
 
 }  // namespace

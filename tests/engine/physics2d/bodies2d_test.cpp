@@ -13,7 +13,8 @@ using engine::RigidbodyType2D;
 
 class Bodies2D : public Physics2DTest {
 protected:
-    Ref<Rigidbody2D> DynamicBox(const std::string& name, const Vector2& at, const Vector2& size = {1, 1}) {
+    Ref<Rigidbody2D> DynamicBox(const std::string& name, const Vector2& at,
+                                const Vector2& size = {1, 1}) {
         auto go = Object(name, at);
         Box(go, size);
         return Body(go);
@@ -74,7 +75,8 @@ TEST_F(Bodies2D, MovePositionArrivesInOneStepAndKinematicBodiesPushDynamicOnes) 
 
 TEST_F(Bodies2D, ConstraintsFreezeAxesAndForceModesActAsDocumented) {
     auto body = DynamicBox("box", {0, 5});
-    body->SetConstraints(RigidbodyConstraints2D::FreezePositionY | RigidbodyConstraints2D::FreezeRotation);
+    body->SetConstraints(RigidbodyConstraints2D::FreezePositionY |
+                         RigidbodyConstraints2D::FreezeRotation);
     body->AddForce({1, 1}, ForceMode2D::Impulse);
     body->AddTorque(5, ForceMode2D::Impulse);
     world.Step(10);
@@ -102,7 +104,8 @@ TEST_F(Bodies2D, MassIsSetOrComesFromAreaAndDensity) {
     EXPECT_FLOAT_EQ(body->Mass(), 1.0f);
     body->SetMass(4);
     EXPECT_FLOAT_EQ(body->Mass(), 4.0f);
-    EXPECT_NEAR(body->Inertia(), 4.0f * (4 + 1) / 12, 1e-3f) << "the box's inertia scaled to the mass";
+    EXPECT_NEAR(body->Inertia(), 4.0f * (4 + 1) / 12, 1e-3f)
+        << "the box's inertia scaled to the mass";
     body->GetComponent<engine::Collider2D>()->SetDensity(3);
     body->SetUseAutoMass(true);
     EXPECT_NEAR(body->Mass(), 6.0f, 1e-3f);
@@ -165,8 +168,10 @@ std::vector<float> RunPile2D() {
     std::vector<Ref<Rigidbody2D>> bodies;
     for (int i = 0; i < 40; ++i) {
         auto go = GameObject::Create("piece");
-        go->GetTransform()->SetPosition({static_cast<float>(i % 5) * 0.6f, 1.0f + static_cast<float>(i) * 0.5f, 0});
-        go->GetTransform()->SetRotation(engine::Quaternion::Euler(0, 0, static_cast<float>(i * 23)));
+        go->GetTransform()->SetPosition(
+            {static_cast<float>(i % 5) * 0.6f, 1.0f + static_cast<float>(i) * 0.5f, 0});
+        go->GetTransform()->SetRotation(
+            engine::Quaternion::Euler(0, 0, static_cast<float>(i * 23)));
         if (i % 3 == 0) {
             go->AddComponent<engine::CircleCollider2D>()->SetRadius(0.25f);
         } else if (i % 3 == 1) {
@@ -178,7 +183,8 @@ std::vector<float> RunPile2D() {
     }
     run.Step(200);
     std::vector<float> poses;
-    for (const auto& b : bodies) poses.insert(poses.end(), {b->Position().x, b->Position().y, b->Rotation()});
+    for (const auto& b : bodies)
+        poses.insert(poses.end(), {b->Position().x, b->Position().y, b->Rotation()});
     return poses;
 }
 

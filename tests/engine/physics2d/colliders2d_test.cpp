@@ -25,8 +25,12 @@ TEST_F(Colliders2D, CapsulesAreABoxAndTwoCirclesAndPolygonsSplitIntoConvexParts)
     const struct {
         Vector2 at;
         bool inside;
-    } probes[] = {{{10.5f, 1.5f}, true}, {{11.5f, 0.5f}, true}, {{11.5f, 1.5f}, false}, {{10.5f, 0.5f}, true}};
-    for (const auto& p : probes) EXPECT_EQ(polygon->OverlapPoint(p.at), p.inside) << p.at.ToString();
+    } probes[] = {{{10.5f, 1.5f}, true},
+                  {{11.5f, 0.5f}, true},
+                  {{11.5f, 1.5f}, false},
+                  {{10.5f, 0.5f}, true}};
+    for (const auto& p : probes)
+        EXPECT_EQ(polygon->OverlapPoint(p.at), p.inside) << p.at.ToString();
 
     // A twelve-cornered convex outline is cut into parts of at most eight corners.
     std::vector<Vector2> round;

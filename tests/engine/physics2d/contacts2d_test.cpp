@@ -14,13 +14,23 @@ using engine::RigidbodyType2D;
 class Contacts2D : public Physics2DTest {};
 
 TEST_F(Contacts2D, TriggerPairsFollowTheSameRulesAsIn3D) {
-    enum class Kind { StaticSolid, StaticTrigger, KinematicSolid, KinematicTrigger, DynamicSolid, DynamicTrigger };
+    enum class Kind {
+        StaticSolid,
+        StaticTrigger,
+        KinematicSolid,
+        KinematicTrigger,
+        DynamicSolid,
+        DynamicTrigger
+    };
     auto make = [&](const std::string& name, Kind kind, const Vector2& at) {
         auto go = Object(name, at);
-        const bool trigger = kind == Kind::StaticTrigger || kind == Kind::KinematicTrigger || kind == Kind::DynamicTrigger;
+        const bool trigger = kind == Kind::StaticTrigger || kind == Kind::KinematicTrigger ||
+                             kind == Kind::DynamicTrigger;
         Box(go, {1, 1}, trigger);
-        if (kind == Kind::KinematicSolid || kind == Kind::KinematicTrigger) Body(go, RigidbodyType2D::Kinematic);
-        if (kind == Kind::DynamicSolid || kind == Kind::DynamicTrigger) Body(go)->SetGravityScale(0);
+        if (kind == Kind::KinematicSolid || kind == Kind::KinematicTrigger)
+            Body(go, RigidbodyType2D::Kinematic);
+        if (kind == Kind::DynamicSolid || kind == Kind::DynamicTrigger)
+            Body(go)->SetGravityScale(0);
         Listen(go);
     };
     const struct {
@@ -60,7 +70,8 @@ TEST_F(Contacts2D, TriggersEnterAndExitOnceAndDisablingSendsNoExit) {
         body->MovePosition({-5 + 0.5f * static_cast<float>(i), 0});
         world.Step();
     }
-    EXPECT_EQ(calls.TakeChanges(), (Lines{"zone: enter mover", "mover: enter zone", "zone: exit mover", "mover: exit zone"}));
+    EXPECT_EQ(calls.TakeChanges(), (Lines{"zone: enter mover", "mover: enter zone",
+                                          "zone: exit mover", "mover: exit zone"}));
     body->SetPosition({0, 0});
     world.Step();
     EXPECT_EQ(calls.TakeChanges(), (Lines{"zone: enter mover", "mover: enter zone"}));
@@ -91,7 +102,8 @@ TEST_F(Contacts2D, TheLayerMatrixCoversAllThirtyTwoLayersAndPairsCanBeKeptApart)
     auto otherCircle = Circle(other, 0.3f);
     auto otherBody = Body(other);
     Physics2D::IgnoreCollision(otherCircle, ground->GetComponent<engine::Collider2D>());
-    EXPECT_TRUE(Physics2D::GetIgnoreCollision(ground->GetComponent<engine::Collider2D>(), otherCircle));
+    EXPECT_TRUE(
+        Physics2D::GetIgnoreCollision(ground->GetComponent<engine::Collider2D>(), otherCircle));
     world.Step(30);
     EXPECT_LT(otherBody->Position().y, -0.5f);
     EXPECT_THROW(Physics2D::IgnoreCollision(otherCircle, nullptr), engine::NullReferenceException);
@@ -135,7 +147,8 @@ TEST_F(Contacts2D, CollisionRecordsAndContactQueriesSeeFromTheReceiversSide) {
     ground45.SetNormalAngle(45, 135);
     const int32_t onGround = body->GetContacts(ground45, points);
     ASSERT_GE(onGround, 1);
-    for (int32_t i = 0; i < onGround; ++i) EXPECT_EQ(points[static_cast<size_t>(i)].collider->Name(), "ground");
+    for (int32_t i = 0; i < onGround; ++i)
+        EXPECT_EQ(points[static_cast<size_t>(i)].collider->Name(), "ground");
     ground45.useOutsideNormalAngle = true;
     const int32_t walls = body->GetContacts(ground45, points);
     ASSERT_GE(walls, 1);

@@ -30,7 +30,8 @@ TEST_F(Joints2D, AHingeSwingsAboutItsAnchorAndItsMotorTurnsIt) {
     motor->SetUseMotor(true);
     motor->SetMotor({90, 1000});
     world.Step(50);
-    EXPECT_NEAR(wheelBody->AngularVelocity(), 90.0f, 1.0f) << "the motor turns the joint's own body";
+    EXPECT_NEAR(wheelBody->AngularVelocity(), 90.0f, 1.0f)
+        << "the motor turns the joint's own body";
     EXPECT_NEAR(motor->JointSpeed(), 90.0f, 1.0f);
     EXPECT_NEAR(wheelBody->Position().Magnitude(), 0.0f, 1e-3f);
 }
@@ -90,8 +91,9 @@ TEST_F(Joints2D, AJointBrokenByItsForceIsReportedAndDestroyed) {
     EXPECT_FALSE(fixed) << "destroyed at the end of the frame it broke in";
     world.Step(20);
     EXPECT_LT(held->Position().y, -0.2f);
-    EXPECT_THROW(held->GetGameObject()->AddComponent<engine::HingeJoint2D>()->SetBreakForce(std::nanf("")),
-                 engine::ArgumentException);
+    EXPECT_THROW(
+        held->GetGameObject()->AddComponent<engine::HingeJoint2D>()->SetBreakForce(std::nanf("")),
+        engine::ArgumentException);
 }
 
 TEST_F(Joints2D, DisablingAJointReleasesTheBody) {

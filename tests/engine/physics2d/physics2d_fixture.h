@@ -58,7 +58,8 @@ public:
 
 private:
     void Write(const char* what, const Ref<engine::Collider2D>& other) {
-        if (log) log->lines.push_back(Name() + ": " + what + " " + (other ? other->Name() : "none"));
+        if (log)
+            log->lines.push_back(Name() + ": " + what + " " + (other ? other->Name() : "none"));
     }
 };
 
@@ -72,19 +73,22 @@ protected:
         go->GetTransform()->SetPosition(Vector3(at));
         return go;
     }
-    static Ref<engine::BoxCollider2D> Box(const Ref<GameObject>& go, const Vector2& size, bool trigger = false) {
+    static Ref<engine::BoxCollider2D> Box(const Ref<GameObject>& go, const Vector2& size,
+                                          bool trigger = false) {
         auto box = go->AddComponent<engine::BoxCollider2D>();
         box->SetSize(size);
         box->SetIsTrigger(trigger);
         return box;
     }
-    static Ref<engine::CircleCollider2D> Circle(const Ref<GameObject>& go, float radius, bool trigger = false) {
+    static Ref<engine::CircleCollider2D> Circle(const Ref<GameObject>& go, float radius,
+                                                bool trigger = false) {
         auto circle = go->AddComponent<engine::CircleCollider2D>();
         circle->SetRadius(radius);
         circle->SetIsTrigger(trigger);
         return circle;
     }
-    static Ref<Rigidbody2D> Body(const Ref<GameObject>& go, engine::RigidbodyType2D type = engine::RigidbodyType2D::Dynamic) {
+    static Ref<Rigidbody2D> Body(const Ref<GameObject>& go,
+                                 engine::RigidbodyType2D type = engine::RigidbodyType2D::Dynamic) {
         auto body = go->AddComponent<Rigidbody2D>();
         body->SetBodyType(type);
         return body;

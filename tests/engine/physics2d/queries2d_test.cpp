@@ -42,7 +42,8 @@ TEST_F(Queries2D, OverlapsHonourTheFilterAndTheBufferNearestFirst) {
     };
     ContactFilter2D everything = ContactFilter2D::NoFilter();
     EXPECT_EQ(run(everything), (Lines{"middle", "far", "near"}));
-    EXPECT_EQ(run(ContactFilter2D{}), (Lines{"far", "near"})) << "a plain filter leaves triggers out";
+    EXPECT_EQ(run(ContactFilter2D{}), (Lines{"far", "near"}))
+        << "a plain filter leaves triggers out";
     EXPECT_EQ(run(ContactFilter2D::NoFilter().SetLayerMask(1 << 5)), (Lines{"middle"}));
     EXPECT_EQ(run(ContactFilter2D::NoFilter().SetDepth(-1, 1)), (Lines{"middle", "near"}));
     ContactFilter2D outside = ContactFilter2D::NoFilter().SetDepth(-1, 1);
@@ -59,9 +60,12 @@ TEST_F(Queries2D, OverlapsHonourTheFilterAndTheBufferNearestFirst) {
     EXPECT_EQ(Physics2D::OverlapPoint({3.2f, 0.1f}), near);
     EXPECT_FALSE(Physics2D::OverlapPoint({4.5f, 0}));
     EXPECT_EQ(Names(Physics2D::OverlapAreaAll({2, -1}, {6, 1})), (Lines{"near", "middle"}));
-    EXPECT_EQ(Names(Physics2D::OverlapBoxAll({4.5f, 0}, {2.4f, 0.2f}, 0)), (Lines{"near", "middle"}));
-    EXPECT_TRUE(Physics2D::OverlapBoxAll({4.5f, 0}, {1.8f, 0.2f}, 90).empty()) << "turned, the box fits between";
-    EXPECT_EQ(Physics2D::OverlapBox({9, 0}, {1, 1}, 0, Physics2D::AllLayers, 0, 1), nullptr) << "far is at depth 4";
+    EXPECT_EQ(Names(Physics2D::OverlapBoxAll({4.5f, 0}, {2.4f, 0.2f}, 0)),
+              (Lines{"near", "middle"}));
+    EXPECT_TRUE(Physics2D::OverlapBoxAll({4.5f, 0}, {1.8f, 0.2f}, 90).empty())
+        << "turned, the box fits between";
+    EXPECT_EQ(Physics2D::OverlapBox({9, 0}, {1, 1}, 0, Physics2D::AllLayers, 0, 1), nullptr)
+        << "far is at depth 4";
 }
 
 TEST_F(Queries2D, RaysComeNearestFirstWithFractionsAndMayStartInside) {
@@ -100,7 +104,8 @@ TEST_F(Queries2D, CircleCastsReportWhereTheCircleStops) {
     EXPECT_NEAR(hit.centroid.x, 2.04f, 0.02f) << "0.5 from the corner at a height of 0.2 above it";
     EXPECT_NEAR(hit.distance, 2.04f, 0.02f);
     EXPECT_FALSE(Physics2D::CircleCast({0, 1.1f}, 0.5f, {1, 0}, 20));
-    EXPECT_EQ(Names(Physics2D::CircleCastAll({12, 0}, 0.2f, {-1, 0}, 20)), (Lines{"far", "middle", "near"}));
+    EXPECT_EQ(Names(Physics2D::CircleCastAll({12, 0}, 0.2f, {-1, 0}, 20)),
+              (Lines{"far", "middle", "near"}));
     const RaycastHit2D start = Physics2D::CircleCast({3.5f, 0}, 0.5f, {1, 0}, 20);
     EXPECT_EQ(start.collider, near);
     EXPECT_EQ(start.distance, 0.0f);

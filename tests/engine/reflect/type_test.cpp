@@ -162,8 +162,8 @@ TEST(TypeRegistry, StoredFieldsFollowTheDiscoveryOrder) {
     // fields of the type and of each base; hidden and non-serialized fields never.
     EXPECT_EQ(StoredNames(TypeOf<Leaf>()),
               (std::vector<std::string>{"_leafPrivate", "_rootProtected", "_middlePrivate",
-                                        "_rootPrivate", "kind", "children", "mood",
-                                        "middlePublic", "rootPublic"}));
+                                        "_rootPrivate", "kind", "children", "mood", "middlePublic",
+                                        "rootPublic"}));
     EXPECT_EQ(StoredNames(TypeOf<Root>()),
               (std::vector<std::string>{"_rootProtected", "_rootPrivate", "rootPublic"}));
     EXPECT_EQ(TypeOf<Unregistered>().StoredFields(), nullptr);
@@ -268,8 +268,9 @@ TEST(TypeRegistry, AnyUnboxesRecordsAsTheirBasesWhetherRegisteredOrNot) {
         EXPECT_EQ(root.use_count(), mixed.use_count());
         // A base the registry does not know: behind a virtual base.
         EXPECT_EQ(boxed.Get<std::shared_ptr<IMarker>>().get(), static_cast<IMarker*>(mixed.get()));
-        EXPECT_EQ(engine::Any(std::shared_ptr<Unlisted>(unlisted)).Get<std::shared_ptr<Middle>>().get(),
-                  static_cast<Middle*>(unlisted.get()));
+        EXPECT_EQ(
+            engine::Any(std::shared_ptr<Unlisted>(unlisted)).Get<std::shared_ptr<Middle>>().get(),
+            static_cast<Middle*>(unlisted.get()));
         EXPECT_FALSE(boxed.Is<std::shared_ptr<Leaf>>()) << pass;
         EXPECT_FALSE(boxed.Is<std::shared_ptr<IThing>>()) << pass;
         std::shared_ptr<Root> nothing = std::make_shared<Root>();

@@ -40,7 +40,8 @@ TEST(Camera, ProjectsAndUnprojectsInBothProjections) {
     }
     camera->SetOrthographic(true);
     camera->SetOrthographicSize(5);
-    ExpectNear(camera->WorldToViewportPoint({10, 5, 0}), {1, 1, 10});  // half height 5, half width 10
+    ExpectNear(camera->WorldToViewportPoint({10, 5, 0}),
+               {1, 1, 10});  // half height 5, half width 10
     camera->SetOrthographic(false);
     camera->SetFieldOfView(90);
     ExpectNear(camera->WorldToViewportPoint({0, 10, 0}), {0.5f, 1, 10});  // tan 45 at depth 10

@@ -41,7 +41,9 @@ TEST(Canvas, AnOverlayRootCoversTheScreenAtItsScaleFactor) {
     world.Step();
     EXPECT_EQ(rect->GetRect().Size(), Vector2(400, 300)) << "follows the screen each frame";
 
-    auto nested = ui_test::UIWorld::Box("nested", rect, 0, 0, 10, 10)->GetGameObject()->AddComponent<engine::Canvas>();
+    auto nested = ui_test::UIWorld::Box("nested", rect, 0, 0, 10, 10)
+                      ->GetGameObject()
+                      ->AddComponent<engine::Canvas>();
     EXPECT_FALSE(nested->IsRootCanvas());
     EXPECT_TRUE(nested->RootCanvas() == canvas);
     EXPECT_FLOAT_EQ(nested->ScaleFactor(), 2);
@@ -55,9 +57,9 @@ TEST(CanvasScaler, ScaleWithScreenSizeMatchesWidthHeightOrBoth) {
         float match;
         float expected;
     } cases[] = {
-        {Mode::MatchWidthOrHeight, 0.0f, 2.0f},            // 1080 / 540
-        {Mode::MatchWidthOrHeight, 1.0f, 0.5f},            // 1920 / 3840
-        {Mode::MatchWidthOrHeight, 0.5f, 1.0f},            // geometric mean
+        {Mode::MatchWidthOrHeight, 0.0f, 2.0f},  // 1080 / 540
+        {Mode::MatchWidthOrHeight, 1.0f, 0.5f},  // 1920 / 3840
+        {Mode::MatchWidthOrHeight, 0.5f, 1.0f},  // geometric mean
         {Mode::Expand, 0.0f, 0.5f},
         {Mode::Shrink, 0.0f, 2.0f},
     };
@@ -69,20 +71,25 @@ TEST(CanvasScaler, ScaleWithScreenSizeMatchesWidthHeightOrBoth) {
         scaler->SetScreenMatchMode(c.mode);
         scaler->SetMatchWidthOrHeight(c.match);
         world.Step();
-        EXPECT_NEAR(canvas->ScaleFactor(), c.expected, 1e-4f) << static_cast<int>(c.mode) << " " << c.match;
+        EXPECT_NEAR(canvas->ScaleFactor(), c.expected, 1e-4f)
+            << static_cast<int>(c.mode) << " " << c.match;
     }
 }
 
 TEST(RectTransformUtility, ScreenPointsMapIntoOverlayAndCameraCanvases) {
     ui_test::UIWorld world;
     auto overlay = world.OverlayCanvas("overlay");
-    auto box = ui_test::UIWorld::Box("box", overlay->GetGameObject()->GetTransform(), 100, 200, 300, 400);
+    auto box =
+        ui_test::UIWorld::Box("box", overlay->GetGameObject()->GetTransform(), 100, 200, 300, 400);
     Vector2 local;
-    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*box, {250, 400}, nullptr, local));
+    ASSERT_TRUE(
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(*box, {250, 400}, nullptr, local));
     ExpectNear(local, {150, 200});
     EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(*box, {100, 200}, nullptr));
-    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(*box, {400, 300}, nullptr)) << "max edge is out";
-    EXPECT_EQ(RectTransformUtility::WorldToScreenPoint(nullptr, box->Position()), Vector2(100, 200));
+    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(*box, {400, 300}, nullptr))
+        << "max edge is out";
+    EXPECT_EQ(RectTransformUtility::WorldToScreenPoint(nullptr, box->Position()),
+              Vector2(100, 200));
 
     for (bool ortho : {false, true}) {
         auto camGo = GameObject::Create("cam");
@@ -98,15 +105,20 @@ TEST(RectTransformUtility, ScreenPointsMapIntoOverlayAndCameraCanvases) {
         EXPECT_NEAR(rect->Position().z, -10, 1e-4f);
         const struct {
             Vector2 screen, local;
-        } points[] = {{{540, 960}, {0, 0}}, {{0, 0}, {-540, -960}}, {{1080, 1920}, {540, 960}}, {{270, 1440}, {-270, 480}}};
+        } points[] = {{{540, 960}, {0, 0}},
+                      {{0, 0}, {-540, -960}},
+                      {{1080, 1920}, {540, 960}},
+                      {{270, 1440}, {-270, 480}}};
         for (const auto& p : points) {
-            ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, p.screen, camera, local));
+            ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, p.screen,
+                                                                                 camera, local));
             ExpectNear(local, p.local);
             const Vector3 world3 = rect->TransformPoint({p.local.x, p.local.y, 0});
             ExpectNear(RectTransformUtility::WorldToScreenPoint(camera, world3), p.screen);
         }
         camera->GetGameObject()->GetTransform()->SetRotation(engine::Quaternion::Euler(0, 180, 0));
-        EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, {540, 960}, camera, local))
+        EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, {540, 960},
+                                                                              camera, local))
             << "a camera turned away does not see the canvas plane";
         GameObject::DestroyImmediate(go);
         GameObject::DestroyImmediate(camGo);
@@ -154,7 +166,8 @@ TEST(CanvasGroup, EffectiveValuesCombineParentsUntilAGroupIgnoresThem) {
         {"parent not interactable", 1.0f, 1.0f, false, true, false, true, 1.0f, false, true},
         {"parent lets raycasts through", 1.0f, 1.0f, true, false, false, true, 1.0f, true, false},
         {"child ignores its parents", 0.2f, 0.5f, false, false, true, true, 0.5f, true, true},
-        {"disabled child group counts for nothing", 0.2f, 0.5f, false, true, true, false, 0.2f, false, true},
+        {"disabled child group counts for nothing", 0.2f, 0.5f, false, true, true, false, 0.2f,
+         false, true},
     };
     for (const auto& c : cases) {
         top->SetAlpha(c.topAlpha);

@@ -34,7 +34,9 @@ public:
 
     void OnPointerDown(const PointerEvent&) override { Add("down"); }
     void OnPointerUp(const PointerEvent&) override { Add("up"); }
-    void OnPointerClick(const PointerEvent& e) override { Add("click" + std::to_string(e->clickCount)); }
+    void OnPointerClick(const PointerEvent& e) override {
+        Add("click" + std::to_string(e->clickCount));
+    }
     void OnPointerEnter(const PointerEvent&) override {
         if (logHover) Add("enter");
     }
@@ -44,7 +46,8 @@ public:
     void OnInitializePotentialDrag(const PointerEvent&) override { Add("potential"); }
     void OnBeginDrag(const PointerEvent&) override { Add("begin"); }
     void OnDrag(const PointerEvent& e) override {
-        Add("drag(" + std::to_string(static_cast<int>(e->delta.x)) + "," + std::to_string(static_cast<int>(e->delta.y)) + ")");
+        Add("drag(" + std::to_string(static_cast<int>(e->delta.x)) + "," +
+            std::to_string(static_cast<int>(e->delta.y)) + ")");
     }
     void OnEndDrag(const PointerEvent&) override { Add("end"); }
 
@@ -54,7 +57,8 @@ private:
     }
 };
 
-engine::Ref<Listener> Listen(const engine::Ref<engine::Image>& image, std::vector<std::string>& log) {
+engine::Ref<Listener> Listen(const engine::Ref<engine::Image>& image,
+                             std::vector<std::string>& log) {
     auto listener = image->GetGameObject()->AddComponent<Listener>();
     listener->log = &log;
     return listener;
@@ -78,14 +82,15 @@ TEST(GraphicRaycaster, HitsComeInDrawingOrderAcrossCanvases) {
     auto back = ui_test::UIWorld::ImageBox("back", lowT, 0, 0, 500, 500);
     auto front = ui_test::UIWorld::ImageBox("front", lowT, 100, 100, 100, 100);
     auto child = ui_test::UIWorld::ImageBox("child", back->GetTransform(), 300, 300, 100, 100);
-    auto top = ui_test::UIWorld::ImageBox("top", high->GetGameObject()->GetTransform(), 0, 400, 200, 200);
+    auto top =
+        ui_test::UIWorld::ImageBox("top", high->GetGameObject()->GetTransform(), 0, 400, 200, 200);
     const struct {
         Vector2 point;
         std::vector<std::string> order;
     } cases[] = {
-        {{150, 150}, {"front", "back"}},          // a later sibling draws over an earlier one
-        {{350, 350}, {"child", "back"}},          // children draw over their parent
-        {{150, 450}, {"top", "back"}},            // a higher sorting order draws over everything
+        {{150, 150}, {"front", "back"}},  // a later sibling draws over an earlier one
+        {{350, 350}, {"child", "back"}},  // children draw over their parent
+        {{150, 450}, {"top", "back"}},    // a higher sorting order draws over everything
         {{700, 700}, {}},
     };
     for (const auto& c : cases) {
@@ -105,8 +110,10 @@ TEST(GraphicRaycaster, TargetsGroupsAndSwitchedOffRaycastersLetPressesThrough) {
     std::vector<std::string> log;
     auto low = world.OverlayCanvas("low", 0);
     auto high = world.OverlayCanvas("high", 1);
-    auto below = ui_test::UIWorld::ImageBox("below", low->GetGameObject()->GetTransform(), 0, 0, 400, 400);
-    auto above = ui_test::UIWorld::ImageBox("above", high->GetGameObject()->GetTransform(), 0, 0, 400, 400);
+    auto below =
+        ui_test::UIWorld::ImageBox("below", low->GetGameObject()->GetTransform(), 0, 0, 400, 400);
+    auto above =
+        ui_test::UIWorld::ImageBox("above", high->GetGameObject()->GetTransform(), 0, 0, 400, 400);
     Listen(below, log);
     Listen(above, log);
     auto group = above->GetGameObject()->AddComponent<engine::CanvasGroup>();
@@ -115,11 +122,31 @@ TEST(GraphicRaycaster, TargetsGroupsAndSwitchedOffRaycastersLetPressesThrough) {
         bool raycastTarget, blocks, interactable, raycasterOn;
         std::vector<std::string> expected;
     } cases[] = {
-        {"the top image takes it", true, true, true, true, {"above:down", "above:potential", "above:up", "above:click1"}},
-        {"not a raycast target", false, true, true, true, {"below:down", "below:potential", "below:up", "below:click1"}},
-        {"group lets raycasts through", true, false, true, true, {"below:down", "below:potential", "below:up", "below:click1"}},
+        {"the top image takes it",
+         true,
+         true,
+         true,
+         true,
+         {"above:down", "above:potential", "above:up", "above:click1"}},
+        {"not a raycast target",
+         false,
+         true,
+         true,
+         true,
+         {"below:down", "below:potential", "below:up", "below:click1"}},
+        {"group lets raycasts through",
+         true,
+         false,
+         true,
+         true,
+         {"below:down", "below:potential", "below:up", "below:click1"}},
         {"group not interactable blocks and delivers nothing", true, true, false, true, {}},
-        {"raycaster switched off", true, true, true, false, {"below:down", "below:potential", "below:up", "below:click1"}},
+        {"raycaster switched off",
+         true,
+         true,
+         true,
+         false,
+         {"below:down", "below:potential", "below:up", "below:click1"}},
     };
     for (const auto& c : cases) {
         above->SetRaycastTarget(c.raycastTarget);
@@ -138,7 +165,8 @@ TEST(Button, AClickFiresOnClickOnceAndOnlyWhenPressAndReleaseMeet) {
     world.Events();
     auto canvas = world.OverlayCanvas();
     int clicks = 0;
-    auto button = ui_test::UIWorld::ButtonBox(canvas->GetGameObject()->GetTransform(), 100, 100, 200, 100, clicks);
+    auto button = ui_test::UIWorld::ButtonBox(canvas->GetGameObject()->GetTransform(), 100, 100,
+                                              200, 100, clicks);
 
     Tap(world, {150, 150});
     EXPECT_EQ(clicks, 1) << "touch";
@@ -175,12 +203,14 @@ TEST(EventSystem, ADragPastTheThresholdBeginsDragsEndsAndDoesNotClick) {
     auto events = world.Events();
     std::vector<std::string> log;
     auto canvas = world.OverlayCanvas();
-    auto pad = ui_test::UIWorld::ImageBox("pad", canvas->GetGameObject()->GetTransform(), 0, 0, 1000, 1000);
+    auto pad = ui_test::UIWorld::ImageBox("pad", canvas->GetGameObject()->GetTransform(), 0, 0,
+                                          1000, 1000);
     Listen(pad, log);
 
     world.TouchPath({100, 100}, {{105, 100}, {125, 100}, {125, 140}});
-    const std::vector<std::string> dragged = {"pad:down", "pad:potential", "pad:begin", "pad:drag(20,0)",
-                                              "pad:drag(0,40)", "pad:up", "pad:end"};
+    const std::vector<std::string> dragged = {"pad:down",       "pad:potential",  "pad:begin",
+                                              "pad:drag(20,0)", "pad:drag(0,40)", "pad:up",
+                                              "pad:end"};
     EXPECT_EQ(log, dragged) << "5 px stays under the 10 px threshold";
 
     log.clear();
@@ -194,13 +224,15 @@ TEST(EventSystem, PressesGoToTheNearestHandlerUpTheHierarchyAndQuickOnesCountAsD
     world.Events();
     std::vector<std::string> log;
     auto canvas = world.OverlayCanvas();
-    auto parent = ui_test::UIWorld::ImageBox("parent", canvas->GetGameObject()->GetTransform(), 0, 0, 400, 400);
+    auto parent = ui_test::UIWorld::ImageBox("parent", canvas->GetGameObject()->GetTransform(), 0,
+                                             0, 400, 400);
     auto child = ui_test::UIWorld::ImageBox("child", parent->GetTransform(), 0, 0, 100, 100);
     Listen(parent, log);
     Tap(world, {50, 50});
     Tap(world, {50, 50});
-    EXPECT_EQ(log, (std::vector<std::string>{"parent:down", "parent:potential", "parent:up", "parent:click1",
-                                             "parent:down", "parent:potential", "parent:up", "parent:click2"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"parent:down", "parent:potential", "parent:up",
+                                             "parent:click1", "parent:down", "parent:potential",
+                                             "parent:up", "parent:click2"}));
     world.RunFor(1.0f);
     log.clear();
     Tap(world, {50, 50});
@@ -212,8 +244,10 @@ TEST(EventSystem, TheMouseEntersAndExitsWhatItHoversOver) {
     auto events = world.Events();
     std::vector<std::string> log;
     auto canvas = world.OverlayCanvas();
-    auto a = ui_test::UIWorld::ImageBox("a", canvas->GetGameObject()->GetTransform(), 0, 0, 100, 100);
-    auto b = ui_test::UIWorld::ImageBox("b", canvas->GetGameObject()->GetTransform(), 200, 0, 100, 100);
+    auto a =
+        ui_test::UIWorld::ImageBox("a", canvas->GetGameObject()->GetTransform(), 0, 0, 100, 100);
+    auto b =
+        ui_test::UIWorld::ImageBox("b", canvas->GetGameObject()->GetTransform(), 200, 0, 100, 100);
     Listen(a, log)->logHover = true;
     Listen(b, log)->logHover = true;
     for (Vector2 p : {Vector2(50, 50), Vector2(60, 50), Vector2(250, 50), Vector2(700, 700)}) {
@@ -228,7 +262,8 @@ TEST(EventSystem, AHandlerThatDestroysTheSystemEndsTheFrameSafely) {
     ui_test::UIWorld world;
     auto events = world.Events();
     auto canvas = world.OverlayCanvas();
-    auto image = ui_test::UIWorld::ImageBox("button", canvas->GetGameObject()->GetTransform(), 0, 0, 100, 100);
+    auto image = ui_test::UIWorld::ImageBox("button", canvas->GetGameObject()->GetTransform(), 0, 0,
+                                            100, 100);
     auto button = image->GetGameObject()->AddComponent<engine::Button>();
     int clicks = 0;
     button->onClick += [&] {
@@ -254,16 +289,19 @@ TEST(GraphicRaycaster, OverlaysComeBeforeCameraCanvasesWhichReportWhereTheyWereH
     camCanvas->SetRenderMode(engine::RenderMode::ScreenSpaceCamera);
     camCanvas->SetWorldCamera(camera);
     camCanvas->SetPlaneDistance(10);
-    auto far = ui_test::UIWorld::ImageBox("far", camCanvas->GetGameObject()->GetTransform(), 0, 0, 1080, 1920);
+    auto far = ui_test::UIWorld::ImageBox("far", camCanvas->GetGameObject()->GetTransform(), 0, 0,
+                                          1080, 1920);
     auto overlay = world.OverlayCanvas("overlay", 0);
-    auto near = ui_test::UIWorld::ImageBox("near", overlay->GetGameObject()->GetTransform(), 0, 0, 100, 100);
+    auto near = ui_test::UIWorld::ImageBox("near", overlay->GetGameObject()->GetTransform(), 0, 0,
+                                           100, 100);
 
     engine::PointerEventData data;
     data.position = {50, 50};
     std::vector<engine::RaycastResult> hits;
     events->RaycastAll(data, hits);
     ASSERT_EQ(hits.size(), 2u);
-    EXPECT_EQ(hits[0].gameObject->Name(), "near") << "an overlay draws over camera canvases whatever their order";
+    EXPECT_EQ(hits[0].gameObject->Name(), "near")
+        << "an overlay draws over camera canvases whatever their order";
     EXPECT_EQ(hits[1].gameObject->Name(), "far");
     EXPECT_NEAR(hits[1].worldPosition.z, 10, 1e-3f);
     const float nearPlane = camera->NearClipPlane();  // rays start on the near plane
@@ -280,7 +318,8 @@ TEST(ScrollRect, ADragThatStartsOnAButtonScrollsAndDoesNotClick) {
     ui_test::UIWorld world;
     world.Events();
     auto canvas = world.OverlayCanvas();
-    auto viewport = ui_test::UIWorld::ImageBox("viewport", canvas->GetGameObject()->GetTransform(), 0, 0, 400, 400);
+    auto viewport = ui_test::UIWorld::ImageBox("viewport", canvas->GetGameObject()->GetTransform(),
+                                               0, 0, 400, 400);
     auto scroll = viewport->GetGameObject()->AddComponent<engine::ScrollRect>();
     auto content = ui_test::UIWorld::Box("content", viewport->GetTransform(), 0, -800, 400, 1200);
     scroll->SetContent(content);

@@ -25,7 +25,8 @@ std::vector<engine::Rect> Placed(const std::vector<engine::Ref<RectTransform>>& 
 
 struct Fixture {
     ui_test::UIWorld world;
-    engine::Ref<RectTransform> parent = engine::CreateUIObject("parent");  // rect (-200, -100, 400, 200)
+    engine::Ref<RectTransform> parent =
+        engine::CreateUIObject("parent");  // rect (-200, -100, 400, 200)
     std::vector<engine::Ref<RectTransform>> children;
 
     Fixture() { parent->SetSizeDelta({400, 200}); }
@@ -49,11 +50,20 @@ TEST(HorizontalLayoutGroup, PlacesChildrenInARowWithPaddingSpacingAndAlignment) 
         bool control, expand;
         std::vector<Rect> expected;
     } cases[] = {
-        {"own sizes, top left", TextAnchor::UpperLeft, false, false,
+        {"own sizes, top left",
+         TextAnchor::UpperLeft,
+         false,
+         false,
          {{-190, 60, 50, 20}, {-130, 50, 80, 30}}},
-        {"own sizes, middle centre", TextAnchor::MiddleCenter, false, false,
+        {"own sizes, middle centre",
+         TextAnchor::MiddleCenter,
+         false,
+         false,
          {{-70, -15, 50, 20}, {-10, -20, 80, 30}}},
-        {"controlled and expanded: the space is shared", TextAnchor::UpperLeft, true, true,
+        {"controlled and expanded: the space is shared",
+         TextAnchor::UpperLeft,
+         true,
+         true,
          {{-190, -90, 185, 170}, {5, -90, 185, 170}}},
     };
     for (const auto& c : cases) {
@@ -109,12 +119,20 @@ TEST(GridLayoutGroup, FillsCellsFromTheStartCornerAlongTheStartAxis) {
         Grid::Constraint constraint;
         std::vector<Vector2> origins;  // bottom-left corner of each of the five cells
     } cases[] = {
-        {"three columns fit, rows fill left to right", Grid::Corner::UpperLeft, Grid::Axis::Horizontal,
-         Grid::Constraint::Flexible, {{-200, 50}, {-90, 50}, {20, 50}, {-200, -10}, {-90, -10}}},
-        {"two fixed columns from the lower right of the top-aligned block", Grid::Corner::LowerRight,
-         Grid::Axis::Horizontal, Grid::Constraint::FixedColumnCount,
+        {"three columns fit, rows fill left to right",
+         Grid::Corner::UpperLeft,
+         Grid::Axis::Horizontal,
+         Grid::Constraint::Flexible,
+         {{-200, 50}, {-90, 50}, {20, 50}, {-200, -10}, {-90, -10}}},
+        {"two fixed columns from the lower right of the top-aligned block",
+         Grid::Corner::LowerRight,
+         Grid::Axis::Horizontal,
+         Grid::Constraint::FixedColumnCount,
          {{-90, -70}, {-200, -70}, {-90, -10}, {-200, -10}, {-90, 50}}},
-        {"columns fill first", Grid::Corner::UpperLeft, Grid::Axis::Vertical, Grid::Constraint::Flexible,
+        {"columns fill first",
+         Grid::Corner::UpperLeft,
+         Grid::Axis::Vertical,
+         Grid::Constraint::Flexible,
          {{-200, 50}, {-200, -10}, {-200, -70}, {-90, 50}, {-90, -10}}},
     };
     for (const auto& c : cases) {

@@ -40,11 +40,46 @@ TEST(RectTransform, AnchorsPivotAndSizeGiveTheDocumentedRectangle) {
         Rect rect;
         Vector2 localPosition;
     } cases[] = {
-        {"centred point anchor", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {10, 20}, {-50, -25, 100, 50}, {10, 20}},
-        {"bottom-left anchor and pivot", {0, 0}, {0, 0}, {0, 0}, {100, 50}, {5, 5}, {0, 0, 100, 50}, {-195, -95}},
-        {"top-right pivot", {1, 1}, {1, 1}, {1, 1}, {100, 50}, {0, 0}, {-100, -50, 100, 50}, {200, 100}},
-        {"full stretch with inset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -10}, {0, 0}, {-190, -95, 380, 190}, {0, 0}},
-        {"horizontal stretch, pivot left", {0, 0.5f}, {1, 0.5f}, {0, 0.5f}, {0, 30}, {0, 0}, {0, -15, 400, 30}, {-200, 0}},
+        {"centred point anchor",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {100, 50},
+         {10, 20},
+         {-50, -25, 100, 50},
+         {10, 20}},
+        {"bottom-left anchor and pivot",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {100, 50},
+         {5, 5},
+         {0, 0, 100, 50},
+         {-195, -95}},
+        {"top-right pivot",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {100, 50},
+         {0, 0},
+         {-100, -50, 100, 50},
+         {200, 100}},
+        {"full stretch with inset",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {-20, -10},
+         {0, 0},
+         {-190, -95, 380, 190},
+         {0, 0}},
+        {"horizontal stretch, pivot left",
+         {0, 0.5f},
+         {1, 0.5f},
+         {0, 0.5f},
+         {0, 30},
+         {0, 0},
+         {0, -15, 400, 30},
+         {-200, 0}},
     };
     for (const auto& c : cases) {
         auto rect = engine::CreateUIObject(c.name, parent);
@@ -54,11 +89,16 @@ TEST(RectTransform, AnchorsPivotAndSizeGiveTheDocumentedRectangle) {
         rect->SetSizeDelta(c.sizeDelta);
         rect->SetAnchoredPosition(c.anchored);
         ExpectRect(rect->GetRect(), c.rect, c.name);
-        EXPECT_EQ(Vector2(rect->LocalPosition().x, rect->LocalPosition().y), c.localPosition) << c.name;
+        EXPECT_EQ(Vector2(rect->LocalPosition().x, rect->LocalPosition().y), c.localPosition)
+            << c.name;
         EXPECT_EQ(rect->AnchoredPosition(), c.anchored) << c.name;
         const auto corners = rect->GetWorldCorners();
-        EXPECT_EQ(corners[0], Vector3(c.localPosition.x + c.rect.x, c.localPosition.y + c.rect.y, 0)) << c.name;
-        EXPECT_EQ(corners[2], Vector3(c.localPosition.x + c.rect.XMax(), c.localPosition.y + c.rect.YMax(), 0)) << c.name;
+        EXPECT_EQ(corners[0],
+                  Vector3(c.localPosition.x + c.rect.x, c.localPosition.y + c.rect.y, 0))
+            << c.name;
+        EXPECT_EQ(corners[2],
+                  Vector3(c.localPosition.x + c.rect.XMax(), c.localPosition.y + c.rect.YMax(), 0))
+            << c.name;
     }
 }
 
@@ -108,7 +148,8 @@ TEST(RectTransform, ResizingAParentKeepsChildrenAnchoredAndReportsChangedRectang
 
     parent->SetSizeDelta({600, 300});
     EXPECT_EQ(corner->AnchoredPosition(), Vector2(-10, -10));
-    EXPECT_EQ(Vector2(corner->Position().x, corner->Position().y), Vector2(290, 140)) << "follows the top-right corner";
+    EXPECT_EQ(Vector2(corner->Position().x, corner->Position().y), Vector2(290, 140))
+        << "follows the top-right corner";
     ExpectRect(stretched->GetRect(), {-300, -150, 600, 300}, "stretched");
     EXPECT_EQ(Vector2(grandchild->Position().x, grandchild->Position().y), Vector2(-300, -150));
     EXPECT_EQ(cornerCounter->changes, 0) << "a point-anchored child keeps its size";

@@ -19,7 +19,8 @@ struct ScrollFixture {
     ScrollFixture() {
         world.Events();
         auto canvas = world.OverlayCanvas();
-        auto viewport = ui_test::UIWorld::ImageBox("viewport", canvas->GetGameObject()->GetTransform(), 100, 100, 400, 400);
+        auto viewport = ui_test::UIWorld::ImageBox(
+            "viewport", canvas->GetGameObject()->GetTransform(), 100, 100, 400, 400);
         scroll = viewport->GetGameObject()->AddComponent<engine::ScrollRect>();
         content = engine::CreateUIObject("content", viewport->GetTransform());
         content->SetAnchorMin({0, 1});
@@ -56,7 +57,8 @@ TEST(ScrollRect, ContentFollowsTheDragThenCoastsToAStopInsideTheViewport) {
         ++changes;
     };
     f.Drag({{300, 320}, {310, 420}});
-    EXPECT_NEAR(f.content->AnchoredPosition().y, 100, 1e-3f) << "moved as far as the pointer since the drag began";
+    EXPECT_NEAR(f.content->AnchoredPosition().y, 100, 1e-3f)
+        << "moved as far as the pointer since the drag began";
     EXPECT_EQ(f.content->AnchoredPosition().x, 0) << "not scrollable sideways";
     EXPECT_TRUE(f.scroll->IsDragging());
     EXPECT_GT(changes, 0);
@@ -85,7 +87,8 @@ TEST(ScrollRect, ElasticContentPulledPastItsEdgeStretchesLessAndSpringsBack) {
 
     f.scroll->SetMovementType(engine::ScrollRect::MovementType::Clamped);
     f.Drag({{300, 290}, {300, 100}});
-    EXPECT_NEAR(f.content->AnchoredPosition().y, 0.0f, 1e-3f) << "clamped content stops at its edge";
+    EXPECT_NEAR(f.content->AnchoredPosition().y, 0.0f, 1e-3f)
+        << "clamped content stops at its edge";
     f.Release();
 }
 

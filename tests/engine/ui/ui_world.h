@@ -27,7 +27,8 @@ struct UIWorld : engine::TestWorld {
         engine::Screen::Reset();
     }
 
-    engine::Ref<engine::Canvas> OverlayCanvas(const std::string& name = "Canvas", int sortingOrder = 0) {
+    engine::Ref<engine::Canvas> OverlayCanvas(const std::string& name = "Canvas",
+                                              int sortingOrder = 0) {
         auto go = engine::GameObject::Create(name);
         auto canvas = go->AddComponent<engine::Canvas>();
         canvas->SetSortingOrder(sortingOrder);
@@ -40,7 +41,8 @@ struct UIWorld : engine::TestWorld {
     }
 
     /// A box under `parent` covering screen pixels [x, x + w] x [y, y + h] of an overlay canvas.
-    static engine::Ref<engine::RectTransform> Box(const std::string& name, const engine::Ref<engine::Transform>& parent,
+    static engine::Ref<engine::RectTransform> Box(const std::string& name,
+                                                  const engine::Ref<engine::Transform>& parent,
                                                   float x, float y, float w, float h) {
         auto rect = engine::CreateUIObject(name, parent);
         rect->SetAnchorMin({0, 0});
@@ -52,15 +54,17 @@ struct UIWorld : engine::TestWorld {
     }
 
     /// A box with an image, so that pointers hit it.
-    static engine::Ref<engine::Image> ImageBox(const std::string& name, const engine::Ref<engine::Transform>& parent,
+    static engine::Ref<engine::Image> ImageBox(const std::string& name,
+                                               const engine::Ref<engine::Transform>& parent,
                                                float x, float y, float w, float h) {
         return Box(name, parent, x, y, w, h)->GetGameObject()->AddComponent<engine::Image>();
     }
 
     /// A button on an image box whose clicks add up in `clicks`.
-    static engine::Ref<engine::Button> ButtonBox(const engine::Ref<engine::Transform>& parent, float x, float y, float w,
-                                                 float h, int& clicks) {
-        auto button = ImageBox("button", parent, x, y, w, h)->GetGameObject()->AddComponent<engine::Button>();
+    static engine::Ref<engine::Button> ButtonBox(const engine::Ref<engine::Transform>& parent,
+                                                 float x, float y, float w, float h, int& clicks) {
+        auto button =
+            ImageBox("button", parent, x, y, w, h)->GetGameObject()->AddComponent<engine::Button>();
         button->onClick += [&clicks] { ++clicks; };
         return button;
     }

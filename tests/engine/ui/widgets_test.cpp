@@ -21,10 +21,12 @@ TEST(Toggle, ClicksFlipItAndAGroupKeepsOneOn) {
     std::vector<engine::Ref<engine::Toggle>> toggles;
     std::vector<std::string> log;
     for (int i = 0; i < 3; ++i) {
-        auto image = ui_test::UIWorld::ImageBox("t" + std::to_string(i), canvas->GetGameObject()->GetTransform(),
+        auto image = ui_test::UIWorld::ImageBox("t" + std::to_string(i),
+                                                canvas->GetGameObject()->GetTransform(),
                                                 100.0f * static_cast<float>(i), 0, 90, 90);
         auto toggle = image->GetGameObject()->AddComponent<engine::Toggle>();
-        toggle->onValueChanged += [&log, i](bool on) { log.push_back(std::to_string(i) + (on ? "+" : "-")); };
+        toggle->onValueChanged +=
+            [&log, i](bool on) { log.push_back(std::to_string(i) + (on ? "+" : "-")); };
         toggle->SetGroup(group);
         toggles.push_back(toggle);
     }
@@ -48,7 +50,8 @@ TEST(Slider, PressingAndDraggingAlongTheTrackSetsTheValue) {
     ui_test::UIWorld world;
     world.Events();
     auto canvas = world.OverlayCanvas();
-    auto track = ui_test::UIWorld::ImageBox("track", canvas->GetGameObject()->GetTransform(), 100, 100, 400, 50);
+    auto track = ui_test::UIWorld::ImageBox("track", canvas->GetGameObject()->GetTransform(), 100,
+                                            100, 400, 50);
     auto slider = track->GetGameObject()->AddComponent<engine::Slider>();
     auto fill = engine::CreateUIObject("fill", track->GetTransform());
     slider->SetFillRect(fill);
@@ -82,9 +85,12 @@ TEST(InputField, TypesIntoTheFocusedFieldWithinItsLimitAndContentType) {
     ui_test::UIWorld world;
     world.Events();
     auto canvas = world.OverlayCanvas();
-    auto box = ui_test::UIWorld::ImageBox("field", canvas->GetGameObject()->GetTransform(), 0, 0, 300, 60);
+    auto box =
+        ui_test::UIWorld::ImageBox("field", canvas->GetGameObject()->GetTransform(), 0, 0, 300, 60);
     auto field = box->GetGameObject()->AddComponent<engine::InputField>();
-    auto label = engine::CreateUIObject("label", box->GetTransform())->GetGameObject()->AddComponent<engine::Text>();
+    auto label = engine::CreateUIObject("label", box->GetTransform())
+                     ->GetGameObject()
+                     ->AddComponent<engine::Text>();
     label->SetRaycastTarget(false);
     field->SetTextComponent(label);
     field->SetContentType(engine::InputField::ContentType::Pin);

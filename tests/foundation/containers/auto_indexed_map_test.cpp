@@ -98,7 +98,8 @@ TEST(AutoIndexedMap, EnumerationReadsTheSlotCountAtEachStep) {
     EXPECT_EQ(Keys(map), (std::vector<int>{0, 2, 5}));
 
     auto e = map.GetKeyEnumerator();
-    while (e.MoveNext() && e.Current() != 5) {}
+    while (e.MoveNext() && e.Current() != 5) {
+    }
     map.AddElement("low");   // takes key 1, behind the position
     map.AddElement("low2");  // key 3
     map.AddElement("low3");  // key 4

@@ -29,7 +29,11 @@ TEST(CombinationKeyDictionary, ACombinationIsFoundWhateverTheOrderOfItsKeys) {
     KeyOf(dic, {1, 2, 3}).Add(10);
     KeyOf(dic, {1, 2}).Add(20);
     KeyOf(dic, {}).Add(30);
-    const struct { std::vector<int> keys; bool found; int value; } cases[] = {
+    const struct {
+        std::vector<int> keys;
+        bool found;
+        int value;
+    } cases[] = {
         {{3, 1, 2}, true, 10}, {{2, 1}, true, 20}, {{1, 2, 2}, true, 20},
         {{1, 3}, false, 0},    {{}, true, 30},     {{1}, false, 0},
     };
@@ -49,7 +53,10 @@ TEST(CombinationKeyDictionary, ACombinationIsFoundWhateverTheOrderOfItsKeys) {
 }
 
 TEST(CombinationKeyDictionary, TheSetHashIsTheWrappingSumOfSquaredKeyHashes) {
-    const struct { Dictionary::KeySet keys; int32_t hash; } cases[] = {
+    const struct {
+        Dictionary::KeySet keys;
+        int32_t hash;
+    } cases[] = {
         {{}, 0}, {{1, 2}, 5}, {{-3}, 9}, {{65536}, 0}, {{46341}, INT32_MIN + 4633},
     };
     for (const auto& c : cases) EXPECT_EQ(Dictionary::GetHashCode(c.keys), c.hash) << c.hash;

@@ -35,12 +35,23 @@ TEST(ExposedList, GrowthDoublesFromFourAndHonoursTheRequiredCount) {
     empty.Add(1);
     EXPECT_EQ(empty.array.Length(), 4);
 
-    const struct { int capacity; int count; bool fast; int expected; } cases[] = {
-        {8, 8, false, 16}, {8, 8, true, 8}, {4, 10, true, 10}, {4, 5, true, 8},
+    const struct {
+        int capacity;
+        int count;
+        bool fast;
+        int expected;
+    } cases[] = {
+        {8, 8, false, 16},
+        {8, 8, true, 8},
+        {4, 10, true, 10},
+        {4, 5, true, 8},
     };
     for (const auto& c : cases) {
         ExposedList<int> l(c.capacity);
-        if (c.fast) l.SetCountFast(c.count); else l.SetCount(c.count);
+        if (c.fast)
+            l.SetCountFast(c.count);
+        else
+            l.SetCount(c.count);
         EXPECT_EQ(l.array.Length(), c.expected) << c.capacity << " " << c.count;
         EXPECT_EQ(l.Count(), c.count);
     }

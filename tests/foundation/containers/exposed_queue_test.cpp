@@ -40,7 +40,10 @@ ExposedQueue<std::string> WrappedFullRing() {
 }  // namespace
 
 TEST(ExposedQueue, GrowsToTheLargerOfTwiceTheSizeAndTheSizePlusFour) {
-    const struct { int capacity; int grown; } cases[] = {{0, 4}, {1, 5}, {2, 6}, {4, 8}, {8, 16}};
+    const struct {
+        int capacity;
+        int grown;
+    } cases[] = {{0, 4}, {1, 5}, {2, 6}, {4, 8}, {8, 16}};
     for (const auto& c : cases) {
         ExposedQueue<std::string> q(c.capacity);
         std::vector<std::string> items;

@@ -17,7 +17,10 @@ List Adopt(std::initializer_list<List::Pair> pairs) {
 
 TEST(ExposedSortedList, GetIndexAnswersTheIndexOrTheComplementOfTheInsertionPoint) {
     const List list = Adopt({{1, "one"}, {5, "five"}, {9, "nine"}});
-    const struct { int key; int index; } cases[] = {
+    const struct {
+        int key;
+        int index;
+    } cases[] = {
         {1, 0}, {5, 1}, {9, 2}, {6, ~2}, {0, ~0}, {10, ~3}, {-1, ~3},
     };
     for (const auto& c : cases) EXPECT_EQ(list.GetIndex(c.key), c.index) << c.key;

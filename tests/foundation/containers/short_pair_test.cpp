@@ -5,7 +5,11 @@
 #include <cstdint>
 
 TEST(ShortPair, PacksValue1LowAndValue2HighWithoutSignExtension) {
-    const struct { int16_t value1; int16_t value2; int32_t saved; } cases[] = {
+    const struct {
+        int16_t value1;
+        int16_t value2;
+        int32_t saved;
+    } cases[] = {
         {0, 0, 0},
         {-1, 0, 65535},
         {0, -1, -65536},

@@ -32,8 +32,12 @@ TEST(UnmanagedStructComparer, ComparesAndHashesTheRawBytes) {
     EXPECT_EQ(UnmanagedStructComparer<Cell>::size, 8);
     EXPECT_EQ(usc.GetHashCode({0, 1}), 1089446355);
     EXPECT_EQ(usc.GetHashCode({0, 0}), 0);
-    const struct { Cell a; Cell b; bool equal; } cases[] = {
-        {{1, 2}, {1, 2}, true}, {{1, 2}, {2, 1}, false}, {{0, 0}, {0, 1}, false},
+    const struct {
+        Cell a;
+        Cell b;
+        bool equal;
+    } cases[] = {
+        {{1, 2}, {1, 2}, true},   {{1, 2}, {2, 1}, false},   {{0, 0}, {0, 1}, false},
         {{-1, 0}, {-1, 0}, true}, {{256, 0}, {1, 0}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(usc.Equals(c.a, c.b), c.equal) << c.a.x << "," << c.a.y;

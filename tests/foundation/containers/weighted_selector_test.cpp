@@ -23,13 +23,22 @@ TEST(WeightedSelector, IndexAtAnswersTheFirstIndexWhoseRunningSumReachesThePoint
         float point;
         int index;
     } cases[] = {
-        {{1, 1, 2}, 0.0f, 0}, {{1, 1, 2}, 0.5f, 0}, {{1, 1, 2}, 1.0f, 0},
-        {{1, 1, 2}, 1.5f, 1}, {{1, 1, 2}, 2.0f, 1}, {{1, 1, 2}, 2.5f, 2},
-        {{1, 1, 2}, 4.0f, 2}, {{1, 0, 1}, 1.0f, 0}, {{1, 0, 1}, 1.5f, 2},
+        {{1, 1, 2}, 0.0f, 0},
+        {{1, 1, 2}, 0.5f, 0},
+        {{1, 1, 2}, 1.0f, 0},
+        {{1, 1, 2}, 1.5f, 1},
+        {{1, 1, 2}, 2.0f, 1},
+        {{1, 1, 2}, 2.5f, 2},
+        {{1, 1, 2}, 4.0f, 2},
+        {{1, 0, 1}, 1.0f, 0},
+        {{1, 0, 1}, 1.5f, 2},
         // A zero weight never wins while the total is positive.
-        {{0, 2}, 0.0f, 1},    {{0, 0, 3, 0}, 0.0f, 2},
+        {{0, 2}, 0.0f, 1},
+        {{0, 0, 3, 0}, 0.0f, 2},
         // No positive weight, no weights, a point above the total.
-        {{0, 0, 0}, 0.0f, 0}, {{}, 0.0f, 0},        {{1, 1, 2}, 5.0f, 3},
+        {{0, 0, 0}, 0.0f, 0},
+        {{}, 0.0f, 0},
+        {{1, 1, 2}, 5.0f, 3},
     };
     for (const auto& c : cases) {
         const WeightedSelector selector = With(c.weights);

@@ -28,8 +28,11 @@ TEST(CharacterControllerCollisionTests, MovesWhatIsSetAndLogsEveryContact) {
     tester->velocity = {2, 0, 0};
     world.Step(60);
     EXPECT_LT(player->GetTransform()->Position().x, 2.5f - 0.5f + 1e-3f) << "stopped at the wall";
-    EXPECT_TRUE(log.Contains("player (CharacterControllerCollisionTests) -> OnControllerColliderHit: wall (BoxCollider)"));
-    EXPECT_TRUE(log.Contains("player (CharacterControllerCollisionTests) -> OnTriggerEnter: zone (BoxCollider)"));
+    EXPECT_TRUE(
+        log.Contains("player (CharacterControllerCollisionTests) -> OnControllerColliderHit: wall "
+                     "(BoxCollider)"));
+    EXPECT_TRUE(log.Contains(
+        "player (CharacterControllerCollisionTests) -> OnTriggerEnter: zone (BoxCollider)"));
 
     auto crate = GameObject::Create("crate");
     crate->GetTransform()->SetPosition({-3, 0, 0});
@@ -42,9 +45,11 @@ TEST(CharacterControllerCollisionTests, MovesWhatIsSetAndLogsEveryContact) {
     post->GetTransform()->SetPosition({-3, 0, 2});
     post->AddComponent<engine::BoxCollider>();
     world.Step(10);
-    EXPECT_NEAR(pusher->rigidbody->Velocity().z, 3.0f, 0.01f) << "its velocity is set each physics step";
+    EXPECT_NEAR(pusher->rigidbody->Velocity().z, 3.0f, 0.01f)
+        << "its velocity is set each physics step";
     world.Step(20);
-    EXPECT_TRUE(log.Contains("crate (CharacterControllerCollisionTests) -> OnCollisionEnter: post (BoxCollider)"));
+    EXPECT_TRUE(log.Contains(
+        "crate (CharacterControllerCollisionTests) -> OnCollisionEnter: post (BoxCollider)"));
     EXPECT_NEAR(crate->GetTransform()->Position().z, 1.0f, 0.05f) << "held up by the post";
 }
 

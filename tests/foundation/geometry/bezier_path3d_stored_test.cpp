@@ -11,9 +11,11 @@ TEST(BezierPath3DStored, WritesItsFieldsInTheStoredOrderAndReadsBack) {
     path.Points().Add({{4, 5, 6}, {3, 5, 6}, {5, 5, 6}, 0.0f});
 
     std::vector<std::string> names;
-    for (const auto& f : *engine::TypeOf<BezierPath3D>().StoredFields()) names.push_back(f.field->Name());
-    EXPECT_EQ(names, (std::vector<std::string>{"_points", "closed", "autoControlLength", "controlMode",
-                                               "normalAlgorithm", "flipNormals", "constantVector"}));
+    for (const auto& f : *engine::TypeOf<BezierPath3D>().StoredFields())
+        names.push_back(f.field->Name());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"_points", "closed", "autoControlLength", "controlMode",
+                                        "normalAlgorithm", "flipNormals", "constantVector"}));
 
     auto data = BinaryObjectData::Of(std::make_shared<BezierPath3D>(path));
     auto back = data.GetObject<std::shared_ptr<BezierPath3D>>();

@@ -49,11 +49,13 @@ TEST_F(QueryViews, AViewIsValidUntilTheNextQueryOfItsType) {
         EXPECT_STREQ(e.what(), "Specified index must be smaller than Count.");
     }
     EXPECT_THROW((void)second[-1], engine::IndexOutOfRangeException);
-    EXPECT_THROW((void)Collider2dList{}[0], engine::InvalidOperationException) << "made before any query";
+    EXPECT_THROW((void)Collider2dList{}[0], engine::InvalidOperationException)
+        << "made before any query";
 }
 
 TEST_F(QueryViews, AQueryFindsAtMostFiftyAndBoundsQueriesUseTheFilterAndOffset) {
-    for (int i = 0; i < 60; ++i) Coin({static_cast<float>(i % 10) * 0.1f, static_cast<float>(i / 10) * 0.1f}, 0.05f);
+    for (int i = 0; i < 60; ++i)
+        Coin({static_cast<float>(i % 10) * 0.1f, static_cast<float>(i / 10) * 0.1f}, 0.05f);
     EXPECT_EQ(Collider2dList::OverlapCircle({0.5f, 0.3f}, 5, -1).Count(), 50);
 
     auto probe = Coin({20, 0}, 0.5f);
@@ -64,8 +66,11 @@ TEST_F(QueryViews, AQueryFindsAtMostFiftyAndBoundsQueriesUseTheFilterAndOffset) 
     const Collider2dList moved = Collider2dList::OverlapBoundsWithOffset(probe, filter, {3, 0});
     EXPECT_EQ(moved.Count(), 1) << "the trigger is left out by a plain filter";
     EXPECT_EQ(moved[0]->GetGameObject()->Layer(), 4);
-    EXPECT_EQ(Collider2dList::OverlapBoundsWithOffset(probe, filter.SetLayerMask(1 << 3), {3, 0}).Count(), 0);
-    EXPECT_THROW(Collider2dList::OverlapBoundsWithOffset(nullptr, filter, {}), engine::NullReferenceException);
+    EXPECT_EQ(
+        Collider2dList::OverlapBoundsWithOffset(probe, filter.SetLayerMask(1 << 3), {3, 0}).Count(),
+        0);
+    EXPECT_THROW(Collider2dList::OverlapBoundsWithOffset(nullptr, filter, {}),
+                 engine::NullReferenceException);
 }
 
 TEST_F(QueryViews, ContactViewsReadTheBodysContactsAndShareOneBuffer) {

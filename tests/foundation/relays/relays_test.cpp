@@ -6,8 +6,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/test_world.h"
 #include "engine/core/transform.h"
-#include "engine/physics/physics.h"
 #include "engine/physics/joint.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics2d/physics2d.h"
 #include "engine/physics2d/rigidbody2d.h"
@@ -25,8 +25,16 @@ using engine::Vector3;
 using Lines = std::vector<std::string>;
 
 /// One listener of every kind that writes down what it hears and from which relay.
-struct Recorder : TriggerListener, Trigger2DListener, TriggerStayListener, CollisionListerner, Collision2DListerner,
-                  CollisionStayListerner, JointListener, Joint2DListener, IOnVisibleListener, OnRenderNotifier::Listener {
+struct Recorder : TriggerListener,
+                  Trigger2DListener,
+                  TriggerStayListener,
+                  CollisionListerner,
+                  Collision2DListerner,
+                  CollisionStayListerner,
+                  JointListener,
+                  Joint2DListener,
+                  IOnVisibleListener,
+                  OnRenderNotifier::Listener {
     Lines lines;
     template <class R>
     std::string From(const Ref<R>& sender) {
@@ -38,10 +46,12 @@ struct Recorder : TriggerListener, Trigger2DListener, TriggerStayListener, Colli
     void OnTriggerExit(const Ref<TriggerCallbacks>& s, const Ref<engine::Collider>& c) override {
         lines.push_back(From(s) + " trigger exit " + c->Name());
     }
-    void OnTriggerEnter2D(const Ref<Trigger2DCallbacks>& s, const Ref<engine::Collider2D>& c) override {
+    void OnTriggerEnter2D(const Ref<Trigger2DCallbacks>& s,
+                          const Ref<engine::Collider2D>& c) override {
         lines.push_back(From(s) + " trigger2d enter " + c->Name());
     }
-    void OnTriggerExit2D(const Ref<Trigger2DCallbacks>& s, const Ref<engine::Collider2D>& c) override {
+    void OnTriggerExit2D(const Ref<Trigger2DCallbacks>& s,
+                         const Ref<engine::Collider2D>& c) override {
         lines.push_back(From(s) + " trigger2d exit " + c->Name());
     }
     void OnTriggerStay(const Ref<TriggerStayCallback>& s, const Ref<engine::Collider>& c) override {
@@ -53,10 +63,12 @@ struct Recorder : TriggerListener, Trigger2DListener, TriggerStayListener, Colli
     void OnCollisionExit(const Ref<CollisionCallbacks>& s, const engine::Collision& c) override {
         lines.push_back(From(s) + " collision exit " + c.collider->Name());
     }
-    void OnCollisionEnter2D(const Ref<Collision2DCallbacks>& s, const engine::Collision2D& c) override {
+    void OnCollisionEnter2D(const Ref<Collision2DCallbacks>& s,
+                            const engine::Collision2D& c) override {
         lines.push_back(From(s) + " collision2d enter " + c.collider->Name());
     }
-    void OnCollisionExit2D(const Ref<Collision2DCallbacks>& s, const engine::Collision2D& c) override {
+    void OnCollisionExit2D(const Ref<Collision2DCallbacks>& s,
+                           const engine::Collision2D& c) override {
         lines.push_back(From(s) + " collision2d exit " + c.collider->Name());
     }
     void OnCollisionStay(const Ref<CollisionStayCallback>& s, const engine::Collision& c) override {
@@ -65,11 +77,16 @@ struct Recorder : TriggerListener, Trigger2DListener, TriggerStayListener, Colli
     void OnJointBreak(const Ref<JointCallbacks>& s, float force) override {
         lines.push_back(From(s) + " joint break " + std::to_string(static_cast<int>(force)));
     }
-    void OnJointBreak2D(const Ref<Joint2DCallbacks>& s, const Ref<engine::Joint2D>& joint) override {
+    void OnJointBreak2D(const Ref<Joint2DCallbacks>& s,
+                        const Ref<engine::Joint2D>& joint) override {
         lines.push_back(From(s) + " joint2d break " + (joint ? "joint" : "none"));
     }
-    void OnBecomeVisible(const Ref<BecomeVisibleCallback>& s) override { lines.push_back(From(s) + " visible"); }
-    void OnBecomeInvisible(const Ref<BecomeVisibleCallback>& s) override { lines.push_back(From(s) + " invisible"); }
+    void OnBecomeVisible(const Ref<BecomeVisibleCallback>& s) override {
+        lines.push_back(From(s) + " visible");
+    }
+    void OnBecomeInvisible(const Ref<BecomeVisibleCallback>& s) override {
+        lines.push_back(From(s) + " invisible");
+    }
     void OnWillRenderObject(const Ref<engine::Camera>& cam) override {
         lines.push_back(std::string("render ") + (cam ? "camera" : "none"));
     }
@@ -113,7 +130,8 @@ TEST_F(Relays, TriggerRelaysIgnoreContactsUntilAListenerIsSetAndTellTheirSenders
     relayB->listener = recorder;
     visitor->GetComponent<engine::Rigidbody>()->SetPosition({10, 0, 0});
     world.Step();
-    EXPECT_EQ(recorder->Take(), (Lines{"zoneA trigger exit visitor", "zoneB trigger enter visitor"}));
+    EXPECT_EQ(recorder->Take(),
+              (Lines{"zoneA trigger exit visitor", "zoneB trigger enter visitor"}));
 
     auto stay = b->AddComponent<TriggerStayCallback>();
     stay->listener = recorder;
@@ -165,7 +183,8 @@ TEST_F(Relays, TwoDRelaysForwardTriggersCollisionsAndJointBreaks) {
     ball->AddComponent<engine::CircleCollider2D>()->SetRadius(0.2f);
     ball->AddComponent<engine::Rigidbody2D>();
     world.Step(60);
-    EXPECT_EQ(recorder->Take(), (Lines{"zone trigger2d enter ball", "zone trigger2d exit ball", "ground collision2d enter ball"}));
+    EXPECT_EQ(recorder->Take(), (Lines{"zone trigger2d enter ball", "zone trigger2d exit ball",
+                                       "ground collision2d enter ball"}));
 
     auto held = GameObject::Create("held");
     held->GetTransform()->SetPosition({20, 5, 0});
@@ -182,13 +201,16 @@ TEST_F(Relays, FrameAndLifeRelaysCallTheirCallbacksWithThemselves) {
     auto go = GameObject::Create("thing");
     Lines heard;
     auto update = go->AddComponent<UpdateCallback>();
-    update->onUpdate += [&](const Ref<UpdateCallback>& s) { heard.push_back("update " + std::to_string(s == update)); };
-    go->AddComponent<LateUpdateCallback>()->onLateUpdate += [&](const Ref<LateUpdateCallback>&) { heard.push_back("late"); };
-    auto toggle = go->AddComponent<OnEnableDisableNotifier>();
-    toggle->onStateChange += [&](const Ref<OnEnableDisableNotifier>&, bool on) { heard.push_back(on ? "on" : "off"); };
-    go->AddComponent<OnDestroyNotifier>()->onDestroy += [&](const Ref<OnDestroyNotifier>& s) {
-        heard.push_back("destroyed " + s->Name());
+    update->onUpdate += [&](const Ref<UpdateCallback>& s) {
+        heard.push_back("update " + std::to_string(s == update));
     };
+    go->AddComponent<LateUpdateCallback>()->onLateUpdate +=
+        [&](const Ref<LateUpdateCallback>&) { heard.push_back("late"); };
+    auto toggle = go->AddComponent<OnEnableDisableNotifier>();
+    toggle->onStateChange +=
+        [&](const Ref<OnEnableDisableNotifier>&, bool on) { heard.push_back(on ? "on" : "off"); };
+    go->AddComponent<OnDestroyNotifier>()->onDestroy +=
+        [&](const Ref<OnDestroyNotifier>& s) { heard.push_back("destroyed " + s->Name()); };
     go->AddComponent<OnDestroyNotifier>();  // without a callback: nothing, no error
     world.Step();
     EXPECT_EQ(heard, (Lines{"update 1", "late"}));
@@ -240,8 +262,12 @@ TEST_F(Relays, ADestroyedListenerHearsNothing) {
         using engine::Behaviour::OnTriggerEnter;
         using engine::Behaviour::OnTriggerExit;
         int heard = 0;
-        void OnTriggerEnter(const Ref<TriggerCallbacks>&, const Ref<engine::Collider>&) override { ++heard; }
-        void OnTriggerExit(const Ref<TriggerCallbacks>&, const Ref<engine::Collider>&) override { ++heard; }
+        void OnTriggerEnter(const Ref<TriggerCallbacks>&, const Ref<engine::Collider>&) override {
+            ++heard;
+        }
+        void OnTriggerExit(const Ref<TriggerCallbacks>&, const Ref<engine::Collider>&) override {
+            ++heard;
+        }
     };
     auto zone = Zone("zone", {0, 0, 0});
     auto relay = zone->AddComponent<TriggerCallbacks>();

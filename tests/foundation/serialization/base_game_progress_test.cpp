@@ -29,11 +29,11 @@ TEST(BaseGameProgress, ANewStoreAnswersDefaults) {
     EXPECT_FALSE(store.RemoveBytes("k"));
     // Maps never written are stored absent (tag 0).
     EXPECT_EQ(BinaryObjectData::Of(std::make_shared<BaseGameProgress>()).data,
-              (engine::Array<uint8_t>{0x14, 0x03, 17, '_', 'g', 'e', 'n', 'e', 'r', 'a', 'l', 'U',
-                                      's', 'e', 'V', 'a', 'l', 'u', 'e', 's', 0x00, 17, '_', 'g',
-                                      'e', 'n', 'e', 'r', 'a', 'l', 'U', 's', 'e', '6', '4', 'B',
-                                      'i', 't', 's', 0x00, 16, '_', 'g', 'e', 'n', 'e', 'r', 'a',
-                                      'l', 'U', 's', 'e', 'B', 'y', 't', 'e', 's', 0x00}));
+              (engine::Array<uint8_t>{
+                  0x14, 0x03, 17,  '_', 'g', 'e',  'n', 'e', 'r', 'a',  'l', 'U', 's', 'e', 'V',
+                  'a',  'l',  'u', 'e', 's', 0x00, 17,  '_', 'g', 'e',  'n', 'e', 'r', 'a', 'l',
+                  'U',  's',  'e', '6', '4', 'B',  'i', 't', 's', 0x00, 16,  '_', 'g', 'e', 'n',
+                  'e',  'r',  'a', 'l', 'U', 's',  'e', 'B', 'y', 't',  'e', 's', 0x00}));
 }
 
 TEST(BaseGameProgress, BitPatternsSurviveAStoreAndALoad) {

@@ -140,13 +140,18 @@ TEST(TaggedFormat, WritesTheDocumentedBytes) {
     } cases[] = {
         {"int 0", Write(int32_t{0}), {3, 0, 0, 0, 0}},
         {"empty string", Write(std::string()), {0x0A, 0x00}},
-        {"absent string", ToBytes(BinarySerializer::Instance().Serialize(
-                              engine::TypeOf<std::string>(), engine::Any())),
+        {"absent string",
+         ToBytes(
+             BinarySerializer::Instance().Serialize(engine::TypeOf<std::string>(), engine::Any())),
          {0x00}},
         {"two-byte character", Write(std::string("\xC3\xA9")), {0x0A, 0x02, 0xC3, 0xA9}},
-        {"float field x", Write(FloatX{1.0f}), {0x14, 0x01, 0x01, 0x78, 0x05, 0x00, 0x00, 0x80, 0x3F}},
-        {"record a, b", Write(ab),
-         {0x14, 0x02, 0x01, 0x61, 0x03, 0x05, 0x00, 0x00, 0x00, 0x01, 0x62, 0x0F, 0x01, 0x0A, 0x01, 0x78}},
+        {"float field x",
+         Write(FloatX{1.0f}),
+         {0x14, 0x01, 0x01, 0x78, 0x05, 0x00, 0x00, 0x80, 0x3F}},
+        {"record a, b",
+         Write(ab),
+         {0x14, 0x02, 0x01, 0x61, 0x03, 0x05, 0x00, 0x00, 0x00, 0x01, 0x62, 0x0F, 0x01, 0x0A, 0x01,
+          0x78}},
         {"bool true", Write(true), {0x01, 0x01}},
         {"byte array", Write(engine::Array<uint8_t>{7, 200}), {0x0F, 0x02, 0x01, 0x07, 0x01, 0xC8}},
         {"absent list", Write(engine::List<int32_t>(nullptr)), {0x00}},
@@ -155,7 +160,8 @@ TEST(TaggedFormat, WritesTheDocumentedBytes) {
         {"int16", Write(int16_t{-2}), {0x02, 0xFE, 0xFF}},
         {"int64", Write(int64_t{1}), {0x04, 1, 0, 0, 0, 0, 0, 0, 0}},
         {"double 1", Write(1.0), {0x06, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
-        {"dictionary", Write(engine::Dictionary<std::string, uint8_t>{{"k", 3}}),
+        {"dictionary",
+         Write(engine::Dictionary<std::string, uint8_t>{{"k", 3}}),
          {0x16, 0x01, 0x0A, 0x01, 0x6B, 0x01, 0x03}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.written, c.expected) << c.what;
@@ -166,7 +172,10 @@ TEST(TaggedFormat, SevenBitNumbers) {
         int32_t value;
         Bytes bytes;
     } cases[] = {
-        {0, {0x00}}, {127, {0x7F}}, {128, {0x80, 0x01}}, {300, {0xAC, 0x02}},
+        {0, {0x00}},
+        {127, {0x7F}},
+        {128, {0x80, 0x01}},
+        {300, {0xAC, 0x02}},
         {-1, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}},
     };
     auto& writer = BinarySerializer::Instance();
@@ -248,13 +257,13 @@ TEST(TaggedFormat, ToleratesAddedRemovedAndReorderedFields) {
 TEST(TaggedFormat, MismatchedTagsAreConsumedAndGiveDefaults) {
     const Bytes bytes = Record({
         Field("list", {0x16, 0x01, 0x0A, 0x01, 0x6B, 0x03, 1, 0, 0, 0}),  // a dictionary
-        Field("number", {0x0F, 0x02, 0x03, 1, 0, 0, 0, 0x0A, 0x00}),       // a list
-        Field("flag", {0x14, 0x01, 0x01, 0x7A, 0x01, 0x01}),               // a record
-        Field("integer", {0x15, 0x00}),                                    // an engine object
-        Field("bytes", {0x0A, 0x01, 0x41}),                                // a string
-        Field("map", {0x0F, 0x00}),                                        // a list
-        Field("text", {0x00}),                                             // absent
-        Field("anything", {0x0A, 0x01, 0x41}),                             // a string
+        Field("number", {0x0F, 0x02, 0x03, 1, 0, 0, 0, 0x0A, 0x00}),      // a list
+        Field("flag", {0x14, 0x01, 0x01, 0x7A, 0x01, 0x01}),              // a record
+        Field("integer", {0x15, 0x00}),                                   // an engine object
+        Field("bytes", {0x0A, 0x01, 0x41}),                               // a string
+        Field("map", {0x0F, 0x00}),                                       // a list
+        Field("text", {0x00}),                                            // absent
+        Field("anything", {0x0A, 0x01, 0x41}),                            // a string
     });
     auto mixed = std::make_shared<Mixed>();
     mixed->list.Add(1);
@@ -322,13 +331,15 @@ TEST(TaggedFormat, EngineObjectsGoToTheSideTable) {
     const auto read = swapped.GetObject<std::shared_ptr<TwoTextures>>();
     EXPECT_EQ(read->first, texture);
     EXPECT_EQ(read->second, nullptr);
-    const BinaryObjectData single = BinarySerializer::Instance().Serialize(engine::Ref<Texture>(texture));
+    const BinaryObjectData single =
+        BinarySerializer::Instance().Serialize(engine::Ref<Texture>(texture));
     EXPECT_EQ(single.GetObject<engine::Ref<Texture>>(), texture);
     EXPECT_THROW(single.GetObject<engine::Ref<Material>>(), engine::InvalidCastException);
 
     // A destroyed engine object is written as absent.
     engine::Object::DestroyImmediate(texture);
-    EXPECT_EQ(ToBytes(BinarySerializer::Instance().Serialize(engine::Ref<Texture>(texture))), Bytes{0});
+    EXPECT_EQ(ToBytes(BinarySerializer::Instance().Serialize(engine::Ref<Texture>(texture))),
+              Bytes{0});
     engine::Object::DestroyAll();
 }
 
@@ -366,13 +377,17 @@ TEST(TaggedFormat, DamagedInputFailsCleanly) {
         {"engine object without side table", engine::TypeOf<TwoTextures>(),
          Record({Field("first", {0x15, 0x00})})},
         {"absent dictionary key", map, {0x16, 0x01, 0x00, 0x05, 0, 0, 0, 0}},
-        {"duplicate dictionary key", map,
+        {"duplicate dictionary key",
+         map,
          {0x16, 0x02, 0x0A, 0x00, 0x05, 0, 0, 0, 0, 0x0A, 0x00, 0x05, 0, 0, 0, 0}},
         {"record of a string", engine::TypeOf<std::string>(), {0x14, 0x00}},
-        {"record of an interface", engine::TypeOf<BinarySerializationBase::ISurrogate>(), {0x14, 0x00}},
+        {"record of an interface",
+         engine::TypeOf<BinarySerializationBase::ISurrogate>(),
+         {0x14, 0x00}},
     };
     for (const auto& c : cases) {
-        EXPECT_ANY_THROW(BinaryDeserializer::Instance().Deserialize(Data(c.bytes), c.type)) << c.what;
+        EXPECT_ANY_THROW(BinaryDeserializer::Instance().Deserialize(Data(c.bytes), c.type))
+            << c.what;
     }
     // Errors of the documented kinds.
     EXPECT_THROW(Read<int32_t>({0x03, 0x01}), engine::IndexOutOfRangeException);
@@ -414,9 +429,12 @@ TEST(TaggedFormat, NestingIsBounded) {
     Bytes deep;
     for (int i = 0; i < 100000; ++i) deep.insert(deep.end(), {0x0F, 0x01});
     deep.push_back(0x00);
-    EXPECT_THROW(Read<std::shared_ptr<Node>>(Record({Field("unknown", deep)})), engine::FormatException);
+    EXPECT_THROW(Read<std::shared_ptr<Node>>(Record({Field("unknown", deep)})),
+                 engine::FormatException);
     Bytes nodes;
-    for (int i = 0; i < 100000; ++i) nodes.insert(nodes.end(), {0x14, 0x01, 0x08, 'c', 'h', 'i', 'l', 'd', 'r', 'e', 'n', 0x0F, 0x01});
+    for (int i = 0; i < 100000; ++i)
+        nodes.insert(nodes.end(),
+                     {0x14, 0x01, 0x08, 'c', 'h', 'i', 'l', 'd', 'r', 'e', 'n', 0x0F, 0x01});
     EXPECT_THROW(Read<std::shared_ptr<Node>>(nodes), engine::FormatException);
 
     // The writer refuses what the reader would refuse, and is clear afterwards.
@@ -469,8 +487,8 @@ TEST(TaggedFormat, EngineValueTypesHaveTheirStoredFields) {
     EXPECT_EQ(StoredNames(engine::TypeOf<engine::Vector4>()), (V{"x", "y", "z", "w"}));
     EXPECT_EQ(StoredNames(engine::TypeOf<engine::Quaternion>()), (V{"x", "y", "z", "w"}));
     EXPECT_EQ(StoredNames(engine::TypeOf<engine::Matrix4x4>()),
-              (V{"m00", "m10", "m20", "m30", "m01", "m11", "m21", "m31", "m02", "m12", "m22",
-                 "m32", "m03", "m13", "m23", "m33"}));
+              (V{"m00", "m10", "m20", "m30", "m01", "m11", "m21", "m31", "m02", "m12", "m22", "m32",
+                 "m03", "m13", "m23", "m33"}));
     EXPECT_EQ(StoredNames(engine::TypeOf<engine::Color>()), (V{"r", "g", "b", "a"}));
     EXPECT_EQ(StoredNames(engine::TypeOf<engine::GradientColorKey>()), (V{"color", "time"}));
     EXPECT_EQ(StoredNames(engine::TypeOf<engine::GradientAlphaKey>()), (V{"alpha", "time"}));
@@ -479,8 +497,8 @@ TEST(TaggedFormat, EngineValueTypesHaveTheirStoredFields) {
     EXPECT_NE(engine::TypeOf<engine::Vector3Int>().FindField("z"), nullptr);
 
     EXPECT_EQ(Write(engine::Vector3{1.0f, 0.0f, 0.0f}),
-              (Bytes{0x14, 0x03, 0x01, 'x', 0x05, 0, 0, 0x80, 0x3F, 0x01, 'y', 0x05, 0, 0, 0, 0,
-                     0x01, 'z', 0x05, 0, 0, 0, 0}));
+              (Bytes{0x14, 0x03, 0x01, 'x', 0x05, 0,   0,    0x80, 0x3F, 0x01, 'y', 0x05,
+                     0,    0,    0,    0,   0x01, 'z', 0x05, 0,    0,    0,    0}));
     EXPECT_EQ(Write(engine::Vector2Int{3, 4}), (Bytes{0x14, 0x00}));
     EXPECT_EQ(Write(engine::Color32{1, 2, 3, 4}),
               (Bytes{0x14, 0x04, 0x01, 'r', 0x01, 1, 0x01, 'g', 0x01, 2, 0x01, 'b', 0x01, 3, 0x01,

@@ -52,7 +52,6 @@ int32_t CounterIn(const std::filesystem::path& file) {
 
 class SaveFileTest : public ::testing::Test {
 protected:
-
     std::filesystem::path File() const { return _folder / "Progress/data"; }
     std::filesystem::path Backup() const { return _folder / "Progress/data_bak"; }
     void Put(const std::filesystem::path& file, const Bytes& bytes) {
@@ -124,7 +123,7 @@ TEST_F(SaveFileTest, CooldownCoalescesABurstOfRequests) {
     _routines.Update(0.5f);
     Save(*save, 2);  // t = 0.5
     _routines.Update(1.4f);
-    Save(*save, 3);  // t = 1.9
+    Save(*save, 3);                    // t = 1.9
     save->ValueUnsafe()->counter = 4;  // changed without a request: still written at 2
     EXPECT_FALSE(engine::Files::Exists(File()));
     _routines.Update(0.0f);  // time held (time scale 0): nothing is written
@@ -150,7 +149,7 @@ TEST_F(SaveFileTest, ForcedSaveWritesOnlyWhatIsPending) {
     save->ForceSave();
     EXPECT_EQ(CounterIn(File()), 1);
     _routines.Update(5.0f);  // the stopped cooldown does not write again
-    Save(*save, 2);  // a fresh cooldown
+    Save(*save, 2);          // a fresh cooldown
     _routines.Update(1.0f);
     EXPECT_EQ(CounterIn(File()), 1);
     _routines.Update(1.0f);
@@ -271,7 +270,8 @@ TEST_F(SaveFileTest, AFailedWriteKeepsTheLastGoodRecord) {
 }
 
 TEST_F(SaveFileTest, FilePathsStayInThePersistentFolder) {
-    EXPECT_THROW(GameProgressData<TestProgress>(_routines, "../elsewhere"), engine::ArgumentException);
+    EXPECT_THROW(GameProgressData<TestProgress>(_routines, "../elsewhere"),
+                 engine::ArgumentException);
     EXPECT_THROW(GameProgressData<TestProgress>(_routines, "/tmp/x"), engine::ArgumentException);
     GameProgressData<TestProgress> nested(_routines, "a/b/c");
     EXPECT_EQ(nested.Path(), _folder / "a/b/c");
@@ -283,7 +283,8 @@ TEST_F(SaveFileTest, TheUntypedFormKeepsAnyRecordOfItsType) {
     GameProgressData<> save(_routines, engine::TypeOf<TestProgress>(), "p");
     EXPECT_TRUE(save.ValueUnsafe().Is<std::shared_ptr<BaseGameProgress>>());
     EXPECT_THROW(save.SaveValue(engine::Any(5)), engine::InvalidCastException);
-    EXPECT_THROW(save.SaveValue(std::make_shared<BaseGameProgress>()), engine::InvalidCastException);
+    EXPECT_THROW(save.SaveValue(std::make_shared<BaseGameProgress>()),
+                 engine::InvalidCastException);
     EXPECT_TRUE(save.ValueUnsafe().Is<std::shared_ptr<TestProgress>>());  // unchanged
     save.SaveValue(std::make_shared<TestProgress>());
     EXPECT_TRUE(engine::Files::Exists(_folder / "p"));

@@ -53,7 +53,8 @@ TEST(StoredContainers, AutoIndexedMapKeepsItsFreeKeys) {
     map->AddElement("b");
     map->AddElement("c");
     map->RemoveElement(1);
-    const auto read = BinaryObjectData::Of(map).GetObject<std::shared_ptr<AutoIndexedMap<std::string>>>();
+    const auto read =
+        BinaryObjectData::Of(map).GetObject<std::shared_ptr<AutoIndexedMap<std::string>>>();
     ASSERT_TRUE(read);
     EXPECT_EQ(read->Capacity(), 3);
     EXPECT_EQ(read->Count(), 2);

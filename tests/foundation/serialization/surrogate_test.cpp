@@ -12,7 +12,8 @@ struct Celsius {
 // Stores a temperature as kelvin, with a note that is stored only when there is one.
 class KelvinSurrogate : public BinarySerializationBase::ISurrogate {
 public:
-    void Deserialize(engine::Any& obj, engine::Dictionary<std::string, engine::Any>& values) override {
+    void Deserialize(engine::Any& obj,
+                     engine::Dictionary<std::string, engine::Any>& values) override {
         Celsius c;
         c.degrees = values.At("kelvin").Get<float>() - 273.0f;
         obj = c;
@@ -20,7 +21,8 @@ public:
     const engine::Type& FieldType(const std::string& key) override {
         return key == "kelvin" ? engine::TypeOf<float>() : engine::TypeOf<std::string>();
     }
-    void Serialize(const engine::Any& obj, engine::Dictionary<std::string, engine::Any>& values) override {
+    void Serialize(const engine::Any& obj,
+                   engine::Dictionary<std::string, engine::Any>& values) override {
         values["note"] = engine::Any();
         values["kelvin"] = obj.Get<Celsius>().degrees + 273.0f;
     }
@@ -28,9 +30,10 @@ public:
 
 BinarySerializationBase::Formatter WithSurrogate() {
     BinarySerializationBase::Formatter formatter;
-    formatter.surrogates._surrogates = std::make_shared<
-        engine::Dictionary<const engine::Type*, std::shared_ptr<BinarySerializationBase::ISurrogate>>>();
-    (*formatter.surrogates._surrogates)[&engine::TypeOf<Celsius>()] = std::make_shared<KelvinSurrogate>();
+    formatter.surrogates._surrogates = std::make_shared<engine::Dictionary<
+        const engine::Type*, std::shared_ptr<BinarySerializationBase::ISurrogate>>>();
+    (*formatter.surrogates._surrogates)[&engine::TypeOf<Celsius>()] =
+        std::make_shared<KelvinSurrogate>();
     return formatter;
 }
 
