@@ -5,6 +5,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/texture2d.h"
 
 using engine::Material;
@@ -87,4 +88,22 @@ TEST_F(RendererTest, EnabledFlagAndSharedMesh) {
     EXPECT_TRUE(filter->SharedMesh() == mesh);
     Object::DestroyImmediate(mesh);
     EXPECT_FALSE(filter->SharedMesh()) << "a destroyed mesh reads as none";
+}
+
+TEST_F(RendererTest, SkinBoundsAreCarriedIntoTheWorldByTheRootBone) {
+    auto skin = go->AddComponent<engine::SkinnedMeshRenderer>();
+    skin->SetLocalBounds(engine::Bounds({0, 1, 0}, {2, 2, 0}));
+    go->GetTransform()->SetPosition({5, 0, 0});
+    EXPECT_TRUE(skin->Bounds().center == engine::Vector3(5, 1, 0)) << "its own transform";
+
+    auto bone = engine::GameObject::Create("bone")->GetTransform();
+    bone->SetPosition({0, 0, 3});
+    bone->SetRotation(engine::Quaternion::Euler(0, 0, 90));
+    skin->SetRootBone(bone);
+    const engine::Bounds world = skin->Bounds();
+    EXPECT_NEAR(world.center.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(world.center.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(world.center.z, 3.0f, 1e-5f);
+    EXPECT_NEAR(world.Size().x, 2.0f, 1e-5f);
+    EXPECT_NEAR(world.Size().y, 2.0f, 1e-5f);
 }
