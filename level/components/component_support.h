@@ -17,7 +17,14 @@ public:
     template <class T>
     static T Read(const BaseComponent& component, int32_t index, const engine::Any& input) {
         T value{};
-        if (!input.TryGet(value)) Fail(component, index, input);
+        if (!input.TryGet(value)) Fail(component, "input", index, input);
+        return value;
+    }
+    /// The answer of output `output` as a T, failing as Read does (naming the output).
+    template <class T>
+    static T ReadAnswer(const BaseComponent& component, int32_t output, const engine::Any& answer) {
+        T value{};
+        if (!answer.TryGet(value)) Fail(component, "output", output, answer);
         return value;
     }
     /// A float input truncated toward zero, as inputs that carry an index hand it.
@@ -31,8 +38,8 @@ public:
     static std::string Place(const BaseComponent& component);
 
 private:
-    [[noreturn]] static void Fail(const BaseComponent& component, int32_t index,
-                                  const engine::Any& input);
+    [[noreturn]] static void Fail(const BaseComponent& component, const char* kind,
+                                  int32_t index, const engine::Any& value);
 };
 
 /// Fires output `output` of `connections` with `value`, `sender` sending, into `components`;
