@@ -30,14 +30,6 @@ using engine::Vector3;
 
 namespace {
 
-/// Runs `step` of `component` at the first physics step after every component started.
-template <class T>
-void AfterStart(T* component, const BaseComponent::InitArgs& initData,
-                void (T::*step)(engine::Any, bool)) {
-    initData.player->FixedActionManager().DoTimedAction(
-        0.0f, nullptr, BindComponent<ActionManager::ActionComplete>(component, step));
-}
-
 /// The layer of zones whose own layer is below 0.
 int32_t DefaultTriggerLayer(const BaseComponent::InitArgs& initData) {
     return initData.player->level->GameSetup()->defaultTriggerType;
@@ -160,8 +152,7 @@ void ColliderComponent::Data::Start(const InitArgs& initData) {
     _components = initData.components;
     if (layer < 0) layer = DefaultTriggerLayer(initData);
     _enterEnabled = _exitEnabled = !_disabled;
-    if (_connections && _connections->GetConnectionCount(2) > 0)
-        AfterStart(this, initData, &Data::WireBodies);
+    if (LinkCount(2) > 0) AfterStart(this, initData, &Data::WireBodies);
     if (shape.shape == Collider2DShape::Shape::None) return;
 
     _collider =
@@ -170,7 +161,7 @@ void ColliderComponent::Data::Start(const InitArgs& initData) {
 }
 
 void ColliderComponent::Data::WireBodies(engine::Any data, bool completed) {
-    for (auto pull = _connections->Invoke(this, 2, {}, *_components); pull.MoveNext();) {
+    for (auto pull = Pull(2); pull.MoveNext();) {
         const auto body = ComponentInput::ReadAnswer<Ref<Rigidbody2D>>(*this, 2, pull.Current());
         _callbacks =
             AddRelay<Collision2DCallbacks, Collision2DListerner>(body->GetGameObject(), *this);
@@ -239,8 +230,7 @@ void Collider3DComponent::Data::Start(const InitArgs& initData) {
     _args = initData;
     _components = initData.components;
     if (layer < 0) layer = DefaultTriggerLayer(initData);
-    if (_connections && _connections->GetConnectionCount(2) > 0)
-        AfterStart(this, initData, &Data::WireBodies);
+    if (LinkCount(2) > 0) AfterStart(this, initData, &Data::WireBodies);
     if (shape.shape == Collider3DShape::Shape::None) return;
 
     _collider = MakeZone<TriggerCallbacks, TriggerListener, CollisionCallbacks, CollisionListerner>(
@@ -250,7 +240,7 @@ void Collider3DComponent::Data::Start(const InitArgs& initData) {
 }
 
 void Collider3DComponent::Data::WireBodies(engine::Any data, bool completed) {
-    for (auto pull = _connections->Invoke(this, 2, {}, *_components); pull.MoveNext();) {
+    for (auto pull = Pull(2); pull.MoveNext();) {
         const auto body =
             ComponentInput::ReadAnswer<Ref<engine::Rigidbody>>(*this, 2, pull.Current());
         _callbacks.push_back(
@@ -388,7 +378,7 @@ void Rigidbody2DOperationsComponent::Data::Start(const InitArgs& initData) {
 
 void Rigidbody2DOperationsComponent::Data::PullBody(engine::Any data, bool completed) {
     if (_rb) return;
-    for (auto pull = _connections->Invoke(this, 0, {}, *_components); pull.MoveNext();) {
+    for (auto pull = Pull(0); pull.MoveNext();) {
         Ref<Rigidbody2D> body;
         if (pull.Current().TryGet(body) && body) _rb = body;
     }
@@ -499,7 +489,7 @@ void DisableCollision::Data::Disable(engine::Any data, bool completed) {
             s_tempColliders.fill({});
         }
     } clearAtEnd;
-    for (auto pull = _connections->Invoke(this, 0, {}, *_components); pull.MoveNext();) {
+    for (auto pull = Pull(0); pull.MoveNext();) {
         Ref<Rigidbody2D> body;
         if (!pull.Current().TryGet(body) || !body) continue;
         const int32_t count = body->GetAttachedColliders(s_tempColliders);

@@ -34,9 +34,7 @@ void DriveMotor(const BaseComponent& component, J& joint, int32_t index, const e
 void JointComponentData::Start(const InitArgs& initData) {
     _initArgs = initData;
     _components = initData.components;
-    initData.player->FixedActionManager().DoTimedAction(
-        0.0f, nullptr,
-        BindComponent<ActionManager::ActionComplete>(this, &JointComponentData::SetUpFinished));
+    AfterStart(this, initData, &JointComponentData::SetUpFinished);
 }
 
 JointComponentData::Bodies JointComponentData::PushBodies() {
