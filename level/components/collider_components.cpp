@@ -56,6 +56,13 @@ Ref<engine::GameObject> ZoneObject(const char* name, const BaseComponent::InitAr
     return object;
 }
 
+/// The wired relays stop reporting.
+template <class R>
+void Unwire(const std::vector<Ref<R>>& relays) {
+    for (const Ref<R>& relay : relays)
+        if (relay) relay->listener = nullptr;
+}
+
 /// A relay of type R added to `object`, listening with `listener`.
 template <class R, class Listener>
 Ref<R> AddRelay(const Ref<engine::GameObject>& object, BaseComponent& listener) {
@@ -163,10 +170,12 @@ void ColliderComponent::Data::Start(const InitArgs& initData) {
 void ColliderComponent::Data::WireBodies(engine::Any data, bool completed) {
     for (auto pull = Pull(2); pull.MoveNext();) {
         const auto body = ComponentInput::ReadAnswer<Ref<Rigidbody2D>>(*this, 2, pull.Current());
-        _callbacks =
-            AddRelay<Collision2DCallbacks, Collision2DListerner>(body->GetGameObject(), *this);
+        _callbacks.push_back(
+            AddRelay<Collision2DCallbacks, Collision2DListerner>(body->GetGameObject(), *this));
     }
 }
+
+void ColliderComponent::Data::End() { Unwire(_callbacks); }
 
 bool ColliderComponent::Data::Accepts(const engine::Collider2D& other) const {
     return Accepted(mode, layerMask, other.IsTrigger(), other.GetGameObject()->Layer());
@@ -248,6 +257,8 @@ void Collider3DComponent::Data::WireBodies(engine::Any data, bool completed) {
     }
 }
 
+void Collider3DComponent::Data::End() { Unwire(_callbacks); }
+
 bool Collider3DComponent::Data::Accepts(const engine::Collider& other) const {
     return Accepted(mode, layerMask, other.IsTrigger(), other.GetGameObject()->Layer());
 }
@@ -258,8 +269,7 @@ void Collider3DComponent::Data::Enter(const Ref<engine::Collider>& other) {
         case Activation::OneTime:
             if (_collider) _collider->SetEnabled(false);
             // Every wired body stops reporting, not only the last one wired.
-            for (const Ref<CollisionCallbacks>& relay : _callbacks)
-                if (relay) relay->listener = nullptr;
+            Unwire(_callbacks);
             break;
         case Activation::CumulativeEnterExit:
             if (_itemCount++ != 0) return;

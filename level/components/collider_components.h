@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/core/array.h"
 #include "engine/core/delegate.h"
@@ -98,6 +99,8 @@ public:
         const engine::Ref<engine::Collider2D>& Collider() const { return _collider; }
         /// Makes the zone's object and collider and schedules the wiring of output 2.
         void Start(const InitArgs& initData) override;
+        /// The bodies wired to the zone stop reporting to it.
+        void End() override;
         /// 0 switches the collider and the reporting on, 1 off; 2 sets the layer, 3 the layer
         /// mask, from a float. Answers none.
         engine::Any HandleInput(ILogicComponent* sender, int32_t index,
@@ -137,7 +140,8 @@ public:
         bool _disabled = false;
         InitArgs _args;
         engine::Ref<engine::Collider2D> _collider;
-        engine::Ref<Collision2DCallbacks> _callbacks;
+        /// Every relay wired to a body of output 2.
+        std::vector<engine::Ref<Collision2DCallbacks>> _callbacks;
         int32_t _itemCount = 0;
         bool _enterEnabled = false;
         bool _exitEnabled = false;
@@ -176,6 +180,8 @@ public:
 
         const engine::Ref<engine::Collider>& Collider() const { return _collider; }
         void Start(const InitArgs& initData) override;
+        /// The bodies wired to the zone stop reporting to it.
+        void End() override;
         /// 0 switches the collider on, 1 off; 2 sets the layer, 3 the layer mask, from a float.
         /// Answers none.
         engine::Any HandleInput(ILogicComponent* sender, int32_t index,

@@ -194,6 +194,30 @@ TEST_F(ColliderComponents, ShapesMakeTheirCollider) {
     EXPECT_TRUE(shape3.AddCollider(object).As<engine::BoxCollider>()->Size() == Vector3(4, 5, 6));
 }
 
+TEST_F(ColliderComponents, AZoneHearsTheBodiesItWiredUntilTheLevelEnds) {
+    PlayComponents(R"({"0": {"definition": "ColliderComponent", "shape": {"shape": "None"},
+        "connections": [{"output": 0, "input": 0, "target": 1},
+                        {"output": 1, "input": 1, "target": 1},
+                        {"output": 2, "input": 5, "target": 2}]},
+        "1": {"definition": "Recorder"}, "2": {"definition": "Recorder"}})");
+    const auto ball = Ball({0, 0});
+    RecorderAt(2).answer = ball;
+    world.Step();
+    const auto relay = ball->GetGameObject()->GetComponent<Collision2DCallbacks>();
+    ASSERT_TRUE(relay && relay->listener);
+    const auto wall = engine::GameObject::Create("wall");
+    wall->GetTransform()->SetPosition({2, 0, 0});
+    wall->AddComponent<engine::BoxCollider2D>();
+    ball->SetVelocity({10, 0});
+    world.Step(10);
+    ball->SetPosition({-5, 0});
+    world.Step(2);
+    EXPECT_EQ(RecorderAt(1).Indices(), (std::vector<int32_t>{0, 1})) << "the ball hit and left";
+    player->DestroyLevel();
+    world.Step();
+    EXPECT_FALSE(relay->listener) << "a level that ended hears nothing";
+}
+
 TEST_F(ColliderComponents, AOneTime3DZoneStopsHearingEveryBodyItWired) {
     const auto body = [](const char* name, Vector3 at, Vector3 velocity) {
         const auto object = engine::GameObject::Create(name);
