@@ -4,6 +4,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/math/bounds.h"
 #include "engine/math/color.h"
 #include "engine/math/geometry.h"
 #include "engine/math/gradient.h"
@@ -29,6 +30,7 @@ void RegisterBuiltinTypes() {
     REFLECT_EXTERNAL_STRUCT(Vector2Int, PRIVATE(x), PRIVATE(y));
     REFLECT_EXTERNAL_STRUCT(Vector3Int, PRIVATE(x), PRIVATE(y), PRIVATE(z));
     REFLECT_EXTERNAL_STRUCT(Pose, position, rotation);
+    REFLECT_EXTERNAL_STRUCT(Bounds, center, extents);
 }
 
 }  // namespace engine
@@ -57,6 +59,7 @@ template struct TypeStorage<Matrix4x4>;
 template struct TypeStorage<Color>;
 template struct TypeStorage<Color32>;
 template struct TypeStorage<Pose>;
+template struct TypeStorage<Bounds>;
 template struct TypeStorage<GradientColorKey>;
 template struct TypeStorage<GradientAlphaKey>;
 template struct TypeStorage<Ref<Object>>;

@@ -72,6 +72,7 @@ struct Matrix4x4;
 struct Color;
 struct Color32;
 struct Pose;
+struct Bounds;
 struct GradientColorKey;
 struct GradientAlphaKey;
 class GameObject;
@@ -652,6 +653,7 @@ ENGINE_REFLECT_EXTERN(Matrix4x4)
 ENGINE_REFLECT_EXTERN(Color)
 ENGINE_REFLECT_EXTERN(Color32)
 ENGINE_REFLECT_EXTERN(Pose)
+ENGINE_REFLECT_EXTERN(Bounds)
 ENGINE_REFLECT_EXTERN(GradientColorKey)
 ENGINE_REFLECT_EXTERN(GradientAlphaKey)
 ENGINE_REFLECT_EXTERN(Ref<Object>)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/any.h"
+#include "foundation/timing/action_manager.h"
 #include "level/runtime/base_component.h"
 
 class ComponentInput {
@@ -17,7 +18,14 @@ public:
     template <class T>
     static T Read(const BaseComponent& component, int32_t index, const engine::Any& input) {
         T value{};
-        if (!input.TryGet(value)) Fail(component, index, input);
+        if (!input.TryGet(value)) Fail(component, "input", index, input);
+        return value;
+    }
+    /// The answer of output `output` as a T, failing as Read does (naming the output).
+    template <class T>
+    static T ReadAnswer(const BaseComponent& component, int32_t output, const engine::Any& answer) {
+        T value{};
+        if (!answer.TryGet(value)) Fail(component, "output", output, answer);
         return value;
     }
     /// A float input truncated toward zero, as inputs that carry an index hand it.
@@ -31,8 +39,8 @@ public:
     static std::string Place(const BaseComponent& component);
 
 private:
-    [[noreturn]] static void Fail(const BaseComponent& component, int32_t index,
-                                  const engine::Any& input);
+    [[noreturn]] static void Fail(const BaseComponent& component, const char* kind, int32_t index,
+                                  const engine::Any& value);
 };
 
 /// Fires output `output` of `connections` with `value`, `sender` sending, into `components`;
@@ -55,6 +63,15 @@ protected:
     engine::Any Fire(int32_t output, const engine::Any& value = {}) {
         return FireOutput(_connections, this, output, value, _components);
     }
+    /// The pull form of output `output` without a value: each step calls the next target.
+    LogicConnections::InvokeEnumerator<BaseComponent> Pull(int32_t output) {
+        if (!_connections || !_components) engine::ThrowNullReference();
+        return _connections->Invoke(this, output, {}, *_components);
+    }
+    /// The number of links of output `output`; 0 without a link table.
+    int32_t LinkCount(int32_t output) const {
+        return _connections ? _connections->GetConnectionCount(output) : 0;
+    }
 
     std::shared_ptr<LogicConnections> _connections = std::make_shared<LogicConnections>();
     std::shared_ptr<ComponentDictionary> _components;
@@ -65,4 +82,14 @@ protected:
 template <class D, class T, class M>
 D BindComponent(T* component, M method) {
     return D::BindWeak(std::static_pointer_cast<T>(component->shared_from_this()), method);
+}
+
+/// Runs `step` of `component` at the first physics step after every component of the level has
+/// started: a zero-length action on the player's fixed action manager; `step` learns whether the
+/// action completed or was stopped.
+template <class T>
+void AfterStart(T* component, const BaseComponent::InitArgs& initData,
+                void (T::*step)(engine::Any, bool)) {
+    initData.player->FixedActionManager().DoTimedAction(
+        0.0f, nullptr, BindComponent<ActionManager::ActionComplete>(component, step));
 }

@@ -11,6 +11,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/texture2d.h"
 
 using engine::Material;
@@ -131,4 +132,22 @@ TEST_F(RendererTest, TheVisibilityPassTellsTheObjectWhenCamerasStartOrStopSeeing
     EXPECT_FALSE(renderer->IsVisible()) << "a renderer switched off is seen by no one at once";
     const std::vector<std::string> expected{"visible", "invisible", "visible", "invisible"};
     EXPECT_EQ(log->log, expected);
+}
+
+TEST_F(RendererTest, SkinBoundsAreCarriedIntoTheWorldByTheRootBone) {
+    auto skin = go->AddComponent<engine::SkinnedMeshRenderer>();
+    skin->SetLocalBounds(engine::Bounds({0, 1, 0}, {2, 2, 0}));
+    go->GetTransform()->SetPosition({5, 0, 0});
+    EXPECT_TRUE(skin->Bounds().center == engine::Vector3(5, 1, 0)) << "its own transform";
+
+    auto bone = engine::GameObject::Create("bone")->GetTransform();
+    bone->SetPosition({0, 0, 3});
+    bone->SetRotation(engine::Quaternion::Euler(0, 0, 90));
+    skin->SetRootBone(bone);
+    const engine::Bounds world = skin->Bounds();
+    EXPECT_NEAR(world.center.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(world.center.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(world.center.z, 3.0f, 1e-5f);
+    EXPECT_NEAR(world.Size().x, 2.0f, 1e-5f);
+    EXPECT_NEAR(world.Size().y, 2.0f, 1e-5f);
 }

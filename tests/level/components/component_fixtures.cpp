@@ -32,14 +32,17 @@ private:
 
 }  // namespace
 
-void AuthoredLevelTest::PlayComponents(const std::string& components) {
+engine::Ref<Level> AuthoredLevelTest::ReadLevel(const std::string& components) {
     const nlohmann::json json = {{"$type", "Level"},
                                  {"components", nlohmann::json::parse(components)}};
     MapResolver resolver(assets);
-    const engine::Ref<Level> level =
-        LevelImporter::Read(engine::JsonReader(json, "test level"), "levels/test",
-                            engine::TypeOf<Level>(), resolver)
-            .As<Level>();
+    return LevelImporter::Read(engine::JsonReader(json, "test level"), "levels/test",
+                               engine::TypeOf<Level>(), resolver)
+        .As<Level>();
+}
+
+void AuthoredLevelTest::PlayComponents(const std::string& components) {
+    const engine::Ref<Level> level = ReadLevel(components);
     player = NewPlayer();
     Play(player, level);
     ASSERT_TRUE(player->IsLevelStarted());

@@ -53,6 +53,8 @@ public:
     std::map<std::string, engine::Ref<engine::Object>> assets;
     engine::Ref<LevelPlayer> player;
 
+    /// The level whose "components" object is `components`, read as a level file is.
+    engine::Ref<Level> ReadLevel(const std::string& components);
     /// Reads `components` (the "components" object of a level) and plays the level on a new
     /// player; runs the frame in which it starts.
     void PlayComponents(const std::string& components);

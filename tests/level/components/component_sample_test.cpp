@@ -1,6 +1,7 @@
-// The game's sample level of the generic components, read from the game's content folder and
+// The game's sample levels of the generic components, read from the game's content folder and
 // played headless: a timer counts into a number whose count is logged and compared, the start
-// event plays a looping animation sequence and eases a colour into a light.
+// event plays a looping animation sequence and eases a colour into a light; a thrower throws
+// balls through a one-time gate, a motor turns a pendulum and a platform slides on a curve.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,8 +12,11 @@
 #include "engine/assets/asset_database.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/physics2d/physics2d.h"
 #include "level/animation/animator_adapter.h"
+#include "level/components/collider_components.h"
 #include "level/components/presentation_components.h"
+#include "level/runtime/prefab_spawner_component.h"
 #include "tests/level/runtime/level_fixtures.h"
 
 namespace {
@@ -65,4 +69,50 @@ TEST_F(ComponentSample, TheChainLogsItsCountsAndTheLightTakesTheEasedColour) {
                                                             {50, "Log count 2"},
                                                             {75, "Log count 3"},
                                                             {75, "Log the count passed 2"}}));
+}
+
+TEST_F(ComponentSample, ThePhysicsSampleThrowsThroughAOneTimeGateAndSwingsAndSlides) {
+    const engine::LogCapture log;
+    const engine::Ref<Level> level = engine::AssetDatabase::Load<Level>("levels/physics_sample");
+    const engine::Ref<LevelPlayer> player = NewPlayer();
+    Play(player, level);
+    ASSERT_TRUE(player->IsLevelStarted());
+    const auto component = [&](int32_t key) { return player->RootComponents->At(key); };
+    const auto bob =
+        std::dynamic_pointer_cast<PrefabSpawnerComponent::Data>(component(4))->Instance();
+    const auto platform = std::dynamic_pointer_cast<PrefabSpawnerComponent::Data>(component(6))
+                              ->Instance()
+                              ->GetComponent<engine::Rigidbody2D>();
+    float leftmost = platform->Position().x, rightmost = leftmost;
+    for (int32_t frame = 0; frame < 200; ++frame) {
+        world.Step();
+        leftmost = std::min(leftmost, platform->Position().x);
+        rightmost = std::max(rightmost, platform->Position().x);
+    }
+
+    EXPECT_EQ(log.Count(engine::LogType::Error) + log.Count(engine::LogType::Exception), 0u);
+    std::vector<std::string> lines;
+    for (const engine::LogEntry& entry : log.Entries()) lines.push_back(entry.message);
+    EXPECT_EQ(lines, (std::vector<std::string>{"the gate was passed"}))
+        << "three balls, one report";
+    int32_t thrown = 0;
+    const auto thrower =
+        std::dynamic_pointer_cast<Rigidbody2DInstantiaterComponent::Data>(component(1));
+    for (const auto& ball : thrower->bodies[0]._bodies)
+        thrown += ball->GetGameObject()->ActiveSelf() && ball->Position().x > 0.5f ? 1 : 0;
+    EXPECT_EQ(thrown, 3) << "thrown past the gate";
+
+    const auto hinge = std::dynamic_pointer_cast<JointComponentData>(component(5))->Joint();
+    ASSERT_TRUE(hinge && hinge->Enabled());
+    EXPECT_EQ(hinge->GetGameObject(), bob->GetGameObject());
+    EXPECT_NEAR(
+        engine::Vector2::Distance(bob->GetComponent<engine::Rigidbody2D>()->Position(), {5, 2}),
+        2.0f, 0.05f)
+        << "the bob hangs on its hinge";
+    EXPECT_NEAR(hinge.As<engine::HingeJoint2D>()->JointSpeed(), 90.0f, 5.0f)
+        << "its motor turns it";
+    EXPECT_LT(leftmost, -1.5f);
+    EXPECT_GT(rightmost, 1.5f) << "the platform slides along its curve and back";
+    EXPECT_TRUE(engine::Physics2D::GetIgnoreCollision(
+        bob->GetComponent<engine::Collider2D>(), platform->GetComponent<engine::Collider2D>()));
 }
