@@ -9,6 +9,9 @@
 
 REFLECT_DEFINE(Ragdoll2D)
 REFLECT_DEFINE(Ragdoll2DPostureModule)
+REFLECT_DEFINE(Ragdoll2D::Bone)
+REFLECT_DEFINE(Ragdoll2DPostureModule::TargetPositionMotor)
+REFLECT_DEFINE(Ragdoll2DPostureModule::Joint)
 
 namespace {
 

@@ -8,6 +8,9 @@
 
 LEVEL_COMPONENT_DEFINE(WarManagerComponent)
 REFLECT_DEFINE(CharacterPool)
+REFLECT_DEFINE(WarManagerComponent::TeamMaterials)
+REFLECT_DEFINE(TeamMaterialModule)
+REFLECT_DEFINE(TeamMaterialModule::MaterialPointer)
 
 engine::Ref<engine::Material> WarManagerComponent::TeamMaterials::GetTeamMaterial(
     int32_t team) const {
