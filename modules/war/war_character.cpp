@@ -39,7 +39,8 @@ void Character::SetAlive(bool alive) {
         ai->SetEnabled(alive);
         if (ai->animator) ai->animator->Behaviour::SetEnabled(alive);
     }
-    if (alive && _warManager) {
+    // A unit without a renderer has no bar to show.
+    if (alive && _warManager && healthBarModule.mainRenderer) {
         healthBarModule.SetEnabled(_warManager->Player(), health);
     } else if (!alive) {
         healthBarModule.SetDisabled();
@@ -118,7 +119,8 @@ void Building::Revive(const std::shared_ptr<WarManagerComponent::Data>& manager)
 }
 
 void Building::SetAlive(bool alive) {
-    if (alive && _warManager) {
+    // A unit without a renderer has no bar to show.
+    if (alive && _warManager && healthBarModule.mainRenderer) {
         healthBarModule.SetEnabled(_warManager->Player(), health);
     } else if (!alive) {
         healthBarModule.SetDisabled();

@@ -53,11 +53,19 @@ engine::Ref<engine::Animator> AIObjectDetector<T>::GetAnimator() const {
 }
 
 template <class T>
-void AIObjectDetector<T>::OnAIEnable(bool) {
+void AIObjectDetector<T>::OnAIEnable(bool enabled) {
     _objects.clear();
     _choosenObject = {};
     _lastUpdateTime = 0.0f;
     _updated = false;
+    if (!enabled) return;
+    // What is inside the trigger already would send no new entry: switching the trigger off and
+    // on makes the engine report it afresh at the next physics step.
+    for (const auto& trigger : GetComponents<engine::Collider>()) {
+        if (!trigger->IsTrigger() || !trigger->Enabled()) continue;
+        trigger->SetEnabled(false);
+        trigger->SetEnabled(true);
+    }
 }
 
 template <class T>
