@@ -50,7 +50,7 @@ void FollowingProjectile::FixedUpdate() {
     rb->SetVelocity(d * (speed / distance));
 }
 
-void FollowingProjectile::Finish(const engine::Ref<IDamagable>& reached) {
+void FollowingProjectile::Finish(engine::Ref<IDamagable> reached) {
     _flying = false;
     _target = nullptr;
     SetEnabled(false);

@@ -34,7 +34,8 @@ public:
     void FixedUpdate() override;
 
 private:
-    void Finish(const engine::Ref<IDamagable>& reached);
+    /// Ends the shot; `reached` is taken by value, as the shot's own target is cleared first.
+    void Finish(engine::Ref<IDamagable> reached);
 
     FinishFn _onFinish;
     engine::Ref<IDamagable> _target;

@@ -116,12 +116,20 @@ void AIRangeAttackComponent::Shoot() {
     // The shot leaves from where its template stands on the unit.
     shot->GetTransform()->SetPositionAndRotation(muzzle->Position(), muzzle->Rotation());
     if (shot->rb) shot->rb->SetPosition(muzzle->Position());
-    shot->Fire(_attackTarget, FollowingProjectile::FinishFn::Bind(
-                                  this, &AIRangeAttackComponent::ProjectileFinished));
+    // The shooter is held as a checked handle: it may be destroyed while the shot flies.
+    const engine::Ref<AIRangeAttackComponent> self(this);
+    const float hit = damage;
+    shot->Fire(_attackTarget,
+               [self, hit](engine::Ref<FollowingProjectile> done, engine::Ref<IDamagable> target) {
+                   if (self) return self->ProjectileFinished(done, target);
+                   // The pool went with the shooter: the shot still hits, then goes.
+                   if (target) (void)target->TakeDamage({hit, false});
+                   if (done) engine::Object::Destroy(done->GetGameObject());
+               });
 }
 
-void AIRangeAttackComponent::ProjectileFinished(engine::Ref<FollowingProjectile> shot,
-                                                engine::Ref<IDamagable> target) {
+void AIRangeAttackComponent::ProjectileFinished(const engine::Ref<FollowingProjectile>& shot,
+                                                const engine::Ref<IDamagable>& target) {
     if (target) (void)target->TakeDamage({damage, false});
     if (shot) projectile.Release(shot);
 }

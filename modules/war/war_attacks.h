@@ -100,7 +100,8 @@ public:
 };
 
 /// Fires a pooled homing projectile when the attack reaches division 1; the target takes the
-/// damage when the projectile arrives, and the projectile goes back to the pool.
+/// damage when the projectile arrives, and the projectile goes back to the pool (or, once the
+/// shooter is destroyed, goes with it).
 class AIRangeAttackComponent : public BaseAIAttack {
 public:
     AnimatorSplitter attackAnimation;
@@ -115,7 +116,9 @@ public:
 
 private:
     void Shoot();
-    void ProjectileFinished(engine::Ref<FollowingProjectile> shot, engine::Ref<IDamagable> target);
+    /// The shot's target, when it reached one, takes the damage; the shot goes back to the pool.
+    void ProjectileFinished(const engine::Ref<FollowingProjectile>& shot,
+                            const engine::Ref<IDamagable>& target);
 
     REFLECT_DERIVED(AIRangeAttackComponent, BaseAIAttack, attackAnimation, animationLayer, damage,
                     projectile)

@@ -1,4 +1,3 @@
-#include "engine/core/time.h"
 // The game's sample battle, read from the game's content folder and played headless: two teams
 // of melee units find each other, walk up and fight until one team stands alone, with the same
 // outcome on every run.
@@ -12,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/test_world.h"
+#include "engine/core/time.h"
 #include "modules/war/war_character.h"
 #include "shell/context/base_level_player.h"
 
