@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/errors.h"
 #include "engine/core/any.h"
 #include "engine/core/dictionary.h"
-#include "engine/base/errors.h"
 #include "engine/core/list.h"
 #include "engine/reflect/reflect.h"
 #include "foundation/serialization/base_game_progress.h"
