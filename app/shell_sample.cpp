@@ -8,7 +8,9 @@
 #include "engine/core/text_format.h"
 #include "shell/context/base_level_player.h"
 #include "shell/context/game_context.h"
+#include "shell/economy/ui_money_extension.h"
 #include "shell/flow/menu_manager.h"
+#include "shell/market/base_market_menu.h"
 
 LEVEL_COMPONENT_DEFINE(SampleTickComponent)
 LEVEL_COMPONENT_DEFINE(SampleShowMenuComponent)
@@ -110,6 +112,20 @@ void SayStored(const Flow& flow) {
         progress->TotalScore(), progress->NextLevelToPlay().ToString()));
 }
 
+/// Says what the shop shows and what it sells.
+void WatchMarket(const engine::Ref<BaseMarketMenu>& market) {
+    market->onOpen += [](engine::Ref<BaseMenu> opened) {
+        const auto money = opened->GetExtension<UIMoneyExtension>();
+        if (money && money->costCollection.Count() > 0)
+            Say("money shown: " + money->costCollection[0]->richTexts[0]->GetText());
+    };
+    market->onItemBought += [market](engine::Ref<ItemSet> set, int32_t id) {
+        const auto progress = market->GetSaveData();
+        Say(engine::Format("bought '{0}'; total score {1}", (*set->items)[id]->name,
+                           progress->TotalScore()));
+    };
+}
+
 void WatchPlayer(const engine::Ref<Flow>& flow, const engine::Ref<BaseLevelPlayer<>>& player) {
     const std::string key = LevelKey(*flow);
     player->OnGameStart += [key](engine::Ref<LevelPlayer> started) {
@@ -140,14 +156,15 @@ void Watch(const engine::Ref<Flow>& flow) {
     flow->onPlayerCreated += [](engine::Ref<Flow> running, engine::Ref<LevelPlayer> player) {
         if (const auto shell = player.As<BaseLevelPlayer<>>()) WatchPlayer(running, shell);
     };
-    for (auto* reference :
-         {&flow->mainMenu, &flow->gameHud, &flow->pauseMenu, &flow->gameOverMenu}) {
+    for (auto* reference : {&flow->mainMenu, &flow->gameHud, &flow->pauseMenu, &flow->gameOverMenu,
+                            &flow->marketMenu}) {
         if (const engine::Ref<BaseMenu>& menu = reference->Instance()) {
             menu->onOpen += [](engine::Ref<BaseMenu> opened) {
                 Say("menu '" + opened->GetGameObject()->Name() + "' open");
             };
         }
     }
+    if (const auto market = flow->marketMenu.GetTyped<BaseMarketMenu>()) WatchMarket(market);
     for (int32_t i = 0; !flow->extraMenus.IsNull() && i < flow->extraMenus.Count(); ++i) {
         if (const engine::Ref<BaseMenu>& menu = flow->extraMenus[i].InstanceSafe()) {
             menu->onOpen += [](engine::Ref<BaseMenu> opened) {
