@@ -6,6 +6,7 @@
 #include "app/sample_boot.h"
 #include "engine/assets/asset_database.h"
 #include "engine/core/text_format.h"
+#include "level/runtime/level.h"
 #include "shell/context/base_level_player.h"
 #include "shell/context/game_context.h"
 #include "shell/economy/ui_money_extension.h"
@@ -174,6 +175,33 @@ void Watch(const engine::Ref<Flow>& flow) {
     }
 }
 
+/// A level the catalogue does not list (a sample of one kind of component) plays on its own,
+/// without the screen flow's loading screen and results; a shell level reports its start and end.
+bool PlayOutsideCatalogue(const engine::Ref<AGameContext>& context, const std::string& key) {
+    engine::Ref<Level> level;
+    try {
+        level = engine::AssetDatabase::Load<Level>(key);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr,
+                     "game: the shell catalogue lists no level '%s', and it cannot be loaded: %s\n",
+                     key.c_str(), error.what());
+        return false;
+    }
+    context->GetMenuManagerSafe([context, level, key](engine::Ref<Flow>) {
+        Say("level '" + key + "' is not in the catalogue: it plays outside the screen flow");
+        const engine::Ref<LevelPlayer> player = level->PlayLevel();
+        const auto shell = player.As<BaseLevelPlayer<>>();
+        if (!shell) return;
+        shell->SetContext(context);
+        shell->OnLevelFinish += [key](engine::Ref<BaseLevelPlayer<>> finished,
+                                      BaseLevelPlayer<>::LevelFinishParams params) {
+            Say(engine::Format("level '{0}' {1}: score {2}", key, params.success ? "won" : "lost",
+                               finished->Score()));
+        };
+    });
+    return true;
+}
+
 }  // namespace
 
 void WatchShellFlow() {
@@ -188,10 +216,8 @@ bool StartShellLevel(const std::string& key) {
     const engine::Ref<AGameContext> context = ShellContext();
     if (!context) return false;
     ID id;
-    if (!TryFindLevel(context->LevelData().Get(), key, id)) {
-        std::fprintf(stderr, "game: the shell catalogue lists no level '%s'\n", key.c_str());
-        return false;
-    }
+    if (!TryFindLevel(context->LevelData().Get(), key, id))
+        return PlayOutsideCatalogue(context, key);
     context->GetMenuManagerSafe([id](engine::Ref<Flow> flow) {
         if (!flow) return;
         flow->NotifyWhenAvailable([flow, id] {
