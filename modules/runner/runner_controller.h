@@ -221,7 +221,6 @@ private:
     ModifierManager _modifierManager;
     engine::Ref<LevelPlayer> _player;
     RoadTracker _roadTracker;
-    float _lastGroundStartTime = 0.0f;
     RoutineManager::Routine _routine;
 };
 
