@@ -33,7 +33,16 @@ struct TypeAccess;
 }
 
 enum class TypeKind : uint8_t {
-    Byte, Bool, Int16, UInt16, Int32, UInt32, Int64, UInt64, Float, Double,
+    Byte,
+    Bool,
+    Int16,
+    UInt16,
+    Int32,
+    UInt32,
+    Int64,
+    UInt64,
+    Float,
+    Double,
     String,
     Enum,          // written as its value in 32 bits
     EngineObject,  // engine::Ref<T>, T derives engine::Object
@@ -121,7 +130,7 @@ struct SlotOps {
     void (*construct)(void* slot) = nullptr;  // placement-new the default value
     void (*destroy)(void* slot) = nullptr;
     void (*copy)(const void* from, void* to) = nullptr;  // assignment (shares class records)
-    void (*setDefault)(void* slot) = nullptr;           // the declared type's default value
+    void (*setDefault)(void* slot) = nullptr;            // the declared type's default value
     bool (*isAbsent)(const void* slot) = nullptr;        // none (a destroyed engine object too)
     Any (*toAny)(const void* slot) = nullptr;
     bool (*fromAny)(const Any& value, void* slot) = nullptr;  // false: not a value of the type
@@ -152,7 +161,8 @@ struct SlotOps {
     // Dictionaries: visits entries in enumeration order; adds an entry moved from the two
     // slots (an existing key is an ArgumentException).
     void (*forEachEntry)(const void* slot, void* context,
-                         void (*visit)(void* context, const void* key, const void* value)) = nullptr;
+                         void (*visit)(void* context, const void* key,
+                                       const void* value)) = nullptr;
     void (*addEntry)(void* slot, void* key, void* value) = nullptr;
 };
 

@@ -128,7 +128,8 @@ public:
     /// Opens (accepted only when Closed) or closes (only when Open) with the enter or exit
     /// animation, or at once without one; `onFinish` is answered when the toggle ends, at once
     /// with success false when refused. True when accepted.
-    [[nodiscard]] bool SetEnabledWithAnimation(bool enabled, RoutineManager::RoutineFinish onFinish);
+    [[nodiscard]] bool SetEnabledWithAnimation(bool enabled,
+                                               RoutineManager::RoutineFinish onFinish);
     /// Plays animator state `animId` from its start and calls `onFinish` on the menu's timer
     /// after the state's length; a running animation timer is stopped first.
     void PlayAnimation(int32_t animId, RoutineManager::RoutineFinish onFinish);

@@ -82,19 +82,21 @@ public:
 
     /// Prepares `menu` and opens it on top; the former top loses interactivity and focus but
     /// stays open. False (nothing changes, no callback) when the top is not Open.
-    [[nodiscard]] bool PushMenu(const engine::Ref<BaseMenu>& menu, TransitionEnd onTransitionEnd, bool animation);
+    [[nodiscard]] bool PushMenu(const engine::Ref<BaseMenu>& menu, TransitionEnd onTransitionEnd,
+                                bool animation);
     /// Closes `topMenu` and pops it; the new top regains interactivity and focus. False unless
     /// `topMenu` is the top and Open (a top that went away may always be popped).
-    [[nodiscard]] bool PopMenuControlled(const engine::Ref<BaseMenu>& topMenu, TransitionEnd onTransitionEnd,
-                           bool animation);
+    [[nodiscard]] bool PopMenuControlled(const engine::Ref<BaseMenu>& topMenu,
+                                         TransitionEnd onTransitionEnd, bool animation);
     /// Pops menus until `target` is the top (none: until the stack is empty); the first close
     /// follows `animation`, the others are animated. When `target` is not on the stack every
     /// menu is popped. False when the stack is empty or its top is not Open.
     [[nodiscard]] bool PopUntil(const engine::Ref<BaseMenu>& target, TransitionEnd onTransitionEnd,
-                  bool animation);
+                                bool animation);
     /// Closes the top with its animation and then pushes `menu` with its animation. False when
     /// the stack is empty or its top is not Open.
-    [[nodiscard]] bool ReplaceTopMenu(const engine::Ref<BaseMenu>& menu, TransitionEnd onTransitionEnd);
+    [[nodiscard]] bool ReplaceTopMenu(const engine::Ref<BaseMenu>& menu,
+                                      TransitionEnd onTransitionEnd);
 
     /// Makes `menu` this manager's, to be destroyed with it. InvalidOperationException when the
     /// menu belongs to another manager; it then stays with that one.

@@ -76,10 +76,10 @@ private:
         _isCurrentlyOpen = wanted;
         if (wanted) _menu->Prepare();
         // A refusal answers at once, with success false.
-        (void)_menu->SetEnabledWithAnimation(
-            wanted, [self = std::weak_ptr<SubMenuManager*>(_self)](bool complete, engine::Any data) {
-                if (auto alive = self.lock()) (*alive)->MenuAnimFinished(complete, std::move(data));
-            });
+        (void)_menu->SetEnabledWithAnimation(wanted, [self = std::weak_ptr<SubMenuManager*>(_self)](
+                                                         bool complete, engine::Any data) {
+            if (auto alive = self.lock()) (*alive)->MenuAnimFinished(complete, std::move(data));
+        });
     }
 
     engine::Ref<T> _menu;

@@ -40,6 +40,8 @@ TEST_F(Adapters, EachImpressionIsLoggedAsTwoEventsByTheOneController) {
     EXPECT_FALSE(second) << "a later controller removes itself";
     EXPECT_EQ(first->GetGameObject()->GetScene(), &engine::SceneManager::PersistentScene());
 
+    // The dependency check ends on its own thread; its calls are not impressions.
+    SimulatedServices::AppAnalytics().WaitForChecks();
     engine::sdk::CallLog::Clear();
     auto& adverts = SimulatedServices::Adverts();
     adverts.onImpression.Invoke({"network", "instance 1", "interstitial", 0.0125});
