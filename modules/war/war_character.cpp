@@ -6,6 +6,28 @@
 REFLECT_DEFINE(War::Character)
 REFLECT_DEFINE(Building)
 
+namespace {
+
+/// Paints `module` in the material of `team` when there is a manager and a team.
+void PaintWarTeam(TeamMaterialModule& module,
+                  const std::shared_ptr<WarManagerComponent::Data>& manager, int32_t team) {
+    if (manager && team >= 0) module.ApplyMaterial(manager->teamMaterials.GetTeamMaterial(team));
+}
+
+/// Shows the bar for `health` in the manager's level while alive, hides it once dead. A unit
+/// without a renderer has no bar to show.
+void ShowWarHealthBar(HealthBarModule& bar,
+                      const std::shared_ptr<WarManagerComponent::Data>& manager,
+                      const ::Health& health, bool alive) {
+    if (alive && manager && bar.mainRenderer) {
+        bar.SetEnabled(manager->Player(), health);
+    } else if (!alive) {
+        bar.SetDisabled();
+    }
+}
+
+}  // namespace
+
 namespace War {
 
 void Character::Awake() {
@@ -22,10 +44,7 @@ void Character::SetTeam(int32_t team) {
     RefreshTeamColors();
 }
 
-void Character::RefreshTeamColors() {
-    if (_warManager && _team >= 0)
-        teamMaterialModule.ApplyMaterial(_warManager->teamMaterials.GetTeamMaterial(_team));
-}
+void Character::RefreshTeamColors() { PaintWarTeam(teamMaterialModule, _warManager, _team); }
 
 void Character::Revive(const std::shared_ptr<WarManagerComponent::Data>& manager) {
     _warManager = manager;
@@ -39,12 +58,7 @@ void Character::SetAlive(bool alive) {
         ai->SetEnabled(alive);
         if (ai->animator) ai->animator->Behaviour::SetEnabled(alive);
     }
-    // A unit without a renderer has no bar to show.
-    if (alive && _warManager && healthBarModule.mainRenderer) {
-        healthBarModule.SetEnabled(_warManager->Player(), health);
-    } else if (!alive) {
-        healthBarModule.SetDisabled();
-    }
+    ShowWarHealthBar(healthBarModule, _warManager, health, alive);
     if (navigationModule) navigationModule->animationModule->SetAutoAnimationEnabled(alive);
 }
 
@@ -106,10 +120,7 @@ void Building::SetTeam(int32_t team) {
     RefreshTeamColors();
 }
 
-void Building::RefreshTeamColors() {
-    if (_warManager && _team >= 0)
-        teamMaterialModule.ApplyMaterial(_warManager->teamMaterials.GetTeamMaterial(_team));
-}
+void Building::RefreshTeamColors() { PaintWarTeam(teamMaterialModule, _warManager, _team); }
 
 void Building::Revive(const std::shared_ptr<WarManagerComponent::Data>& manager) {
     _warManager = manager;
@@ -119,12 +130,7 @@ void Building::Revive(const std::shared_ptr<WarManagerComponent::Data>& manager)
 }
 
 void Building::SetAlive(bool alive) {
-    // A unit without a renderer has no bar to show.
-    if (alive && _warManager && healthBarModule.mainRenderer) {
-        healthBarModule.SetEnabled(_warManager->Player(), health);
-    } else if (!alive) {
-        healthBarModule.SetDisabled();
-    }
+    ShowWarHealthBar(healthBarModule, _warManager, health, alive);
 }
 
 bool Building::TakeDamage(const War::DamageData& damage) {

@@ -117,6 +117,32 @@ protected:
         return shot;
     }
 
+    /// Plays a level with team 0's archer at the origin (range 20, damage 10, shots of 10 m/s)
+    /// and team 1's `target` 6 ahead, both started; the archer's attack.
+    Ref<AIRangeAttackComponent> Archer(Ref<War::Character>& target) {
+        Play();
+        const auto shooter = Unit(0, Vector3::Zero);
+        const auto attack = AddAttack<AIRangeAttackComponent>(shooter, 20.0f);
+        attack->damage = 10.0f;
+        attack->projectile.referenceObject = ProjectileTemplate(shooter, 10.0f);
+        shooter->ai->GetGameObject()->SetActive(true);
+        target = Unit(1, {0, 0, 6}, false);
+        world.Step(3);
+        return attack;
+    }
+
+    /// Runs `frames` frames, stepping `attack` after each as its AI state would; the shots seen
+    /// flying go into `flying`.
+    void Fly(const Ref<AIRangeAttackComponent>& attack, int frames,
+             std::set<FollowingProjectile*>& flying) {
+        for (int i = 0; i < frames; ++i) {
+            world.Step();
+            if (attack) (void)attack->CheckAction(1);
+            for (const auto& shot : engine::Object::FindObjectsOfType<FollowingProjectile>())
+                if (shot->IsFlying()) flying.insert(shot.Get());
+        }
+    }
+
     engine::TestWorld world;
     Ref<BaseLevelPlayer<>> player;
     std::shared_ptr<WarManagerComponent::Data> manager;
@@ -266,27 +292,12 @@ TEST_F(WarField, AProjectileInFlightRefusesASecondFiringAndEndsWithoutDamageAfte
 }
 
 TEST_F(WarField, ShotsGoBackToTheirPoolAndATargetGoneInFlightEndsTheShot) {
-    Play();
-    const auto shooter = Unit(0, Vector3::Zero);
-    const auto attack = AddAttack<AIRangeAttackComponent>(shooter, 20.0f);
-    attack->damage = 10.0f;
-    attack->projectile.referenceObject = ProjectileTemplate(shooter, 10.0f);
-    shooter->ai->GetGameObject()->SetActive(true);
-    const auto target = Unit(1, {0, 0, 6}, false);
-    world.Step(3);
-
+    Ref<War::Character> target;
+    const auto attack = Archer(target);
     std::set<FollowingProjectile*> shots;
-    const auto fly = [&](int frames) {
-        for (int i = 0; i < frames; ++i) {
-            world.Step();
-            (void)attack->CheckAction(1);
-            for (const auto& s : engine::Object::FindObjectsOfType<FollowingProjectile>())
-                if (s->IsFlying()) shots.insert(s.Get());
-        }
-    };
     for (int volley = 1; volley <= 3; ++volley) {
         ASSERT_TRUE(attack->StartAction(1)) << volley;
-        fly(60);
+        Fly(attack, 60, shots);
         EXPECT_FALSE(attack->IsAttacking());
         EXPECT_EQ(target->health.Current(), 100.0f - 10.0f * static_cast<float>(volley));
         EXPECT_EQ(attack->projectile.WaitingCount(), 1u) << "the shot is back: " << volley;
@@ -294,7 +305,7 @@ TEST_F(WarField, ShotsGoBackToTheirPoolAndATargetGoneInFlightEndsTheShot) {
     EXPECT_EQ(shots.size(), 1u) << "one object for every shot";
 
     ASSERT_TRUE(attack->StartAction(1));
-    fly(10);
+    Fly(attack, 10, shots);
     ASSERT_EQ(shots.size(), 1u);
     FollowingProjectile* flying = *shots.begin();
     ASSERT_TRUE(flying->IsFlying());
@@ -307,28 +318,18 @@ TEST_F(WarField, ShotsGoBackToTheirPoolAndATargetGoneInFlightEndsTheShot) {
     EXPECT_EQ(attack->projectile.WaitingCount(), 1u) << "the shot is back without a target";
 }
 
-}  // namespace
-
 TEST_F(WarField, AShotWhoseShooterIsDestroyedInFlightStillHitsAndGoes) {
-    Play();
-    const auto shooter = Unit(0, Vector3::Zero);
-    const auto attack = AddAttack<AIRangeAttackComponent>(shooter, 20.0f);
-    attack->damage = 10.0f;
-    attack->projectile.referenceObject = ProjectileTemplate(shooter, 10.0f);
-    shooter->ai->GetGameObject()->SetActive(true);
-    const auto target = Unit(1, {0, 0, 6}, false);
-    world.Step(3);
+    Ref<War::Character> target;
+    const auto attack = Archer(target);
     ASSERT_TRUE(attack->StartAction(1));
-    Ref<FollowingProjectile> shot;
-    for (int i = 0; i < 20 && !shot; ++i) {
-        world.Step();
-        (void)attack->CheckAction(1);
-        for (const auto& s : engine::Object::FindObjectsOfType<FollowingProjectile>())
-            if (s->IsFlying()) shot = s;
-    }
-    ASSERT_TRUE(shot);
-    engine::Object::Destroy(shooter->GetGameObject());
+    std::set<FollowingProjectile*> shots;
+    for (int i = 0; i < 20 && shots.empty(); ++i) Fly(attack, 1, shots);
+    ASSERT_EQ(shots.size(), 1u);
+    const Ref<FollowingProjectile> shot(*shots.begin());
+    engine::Object::Destroy(attack->GetComponentInParent<War::Character>()->GetGameObject());
     world.RunFor(1.0f);
     EXPECT_EQ(target->health.Current(), 90.0f);
     EXPECT_FALSE(shot) << "no pool is left to keep it";
 }
+
+}  // namespace
