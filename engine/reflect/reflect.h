@@ -73,6 +73,7 @@ struct Color;
 struct Color32;
 struct Pose;
 struct Bounds;
+struct Rect;
 struct GradientColorKey;
 struct GradientAlphaKey;
 class GameObject;
@@ -157,11 +158,15 @@ void EngineReflectInfo();
 void EngineReflectEnum();
 
 template <class T>
-concept Reflected = requires(Exact<T>* p) { EngineReflectInfo(p); };
+concept Reflected = requires(Exact<T>* p) {
+    EngineReflectInfo(p);
+};
 template <class T>
 using ReflectInfoOf = decltype(EngineReflectInfo(static_cast<Exact<T>*>(nullptr)));
 template <class E>
-concept ReflectedEnum = requires(E* e, EnumBuilder& b) { EngineReflectEnum(e, b); };
+concept ReflectedEnum = requires(E* e, EnumBuilder& b) {
+    EngineReflectEnum(e, b);
+};
 
 template <class T>
 struct IsList : std::false_type {};
@@ -346,9 +351,9 @@ private:
                           !std::is_same_v<S, wchar_t> && !std::is_same_v<S, char8_t> &&
                           !std::is_same_v<S, char16_t> && !std::is_same_v<S, char32_t>,
                       "signed bytes and characters have no stored form");
-        static_assert(!std::is_floating_point_v<S> || std::is_same_v<S, float> ||
-                          std::is_same_v<S, double>,
-                      "this floating-point type has no stored form");
+        static_assert(
+            !std::is_floating_point_v<S> || std::is_same_v<S, float> || std::is_same_v<S, double>,
+            "this floating-point type has no stored form");
         constexpr bool s = std::is_signed_v<S>;
         if constexpr (std::is_same_v<S, bool>) {
             SetKind(type, TypeKind::Bool, "bool");
@@ -411,7 +416,9 @@ private:
             RecordFields<T>(type);
             RecordBase<T>(type);
             if constexpr (std::is_same_v<T, Object>) type._name = "Object";
-            ops.getObject = [](const void* slot) { return static_cast<const S*>(slot)->AsObject(); };
+            ops.getObject = [](const void* slot) {
+                return static_cast<const S*>(slot)->AsObject();
+            };
             ops.setObject = [](void* slot, const Ref<Object>& value) {
                 Ref<T> typed = value.template As<T>();
                 *static_cast<S*>(slot) = typed;
@@ -564,7 +571,7 @@ private:
                 TypeBuilder<T> builder(self);
                 Fields<T>(builder);
             };
-            if constexpr (requires(T& t) { t.OnAfterDeserialize(); }) {
+            if constexpr (requires(T & t) { t.OnAfterDeserialize(); }) {
                 type._slot.afterRead = [](void* record) {
                     static_cast<T*>(record)->OnAfterDeserialize();
                 };
@@ -654,6 +661,7 @@ ENGINE_REFLECT_EXTERN(Color)
 ENGINE_REFLECT_EXTERN(Color32)
 ENGINE_REFLECT_EXTERN(Pose)
 ENGINE_REFLECT_EXTERN(Bounds)
+ENGINE_REFLECT_EXTERN(Rect)
 ENGINE_REFLECT_EXTERN(GradientColorKey)
 ENGINE_REFLECT_EXTERN(GradientAlphaKey)
 ENGINE_REFLECT_EXTERN(Ref<Object>)
@@ -669,9 +677,12 @@ ENGINE_REFLECT_EXTERN(Ref<Transform>)
 // ---- Registration blocks --------------------------------------------------------------------
 
 #define ENGINE_PP_PARENS ()
-#define ENGINE_PP_EXPAND(...) ENGINE_PP_EXPAND3(ENGINE_PP_EXPAND3(ENGINE_PP_EXPAND3(ENGINE_PP_EXPAND3(__VA_ARGS__))))
-#define ENGINE_PP_EXPAND3(...) ENGINE_PP_EXPAND2(ENGINE_PP_EXPAND2(ENGINE_PP_EXPAND2(ENGINE_PP_EXPAND2(__VA_ARGS__))))
-#define ENGINE_PP_EXPAND2(...) ENGINE_PP_EXPAND1(ENGINE_PP_EXPAND1(ENGINE_PP_EXPAND1(ENGINE_PP_EXPAND1(__VA_ARGS__))))
+#define ENGINE_PP_EXPAND(...) \
+    ENGINE_PP_EXPAND3(ENGINE_PP_EXPAND3(ENGINE_PP_EXPAND3(ENGINE_PP_EXPAND3(__VA_ARGS__))))
+#define ENGINE_PP_EXPAND3(...) \
+    ENGINE_PP_EXPAND2(ENGINE_PP_EXPAND2(ENGINE_PP_EXPAND2(ENGINE_PP_EXPAND2(__VA_ARGS__))))
+#define ENGINE_PP_EXPAND2(...) \
+    ENGINE_PP_EXPAND1(ENGINE_PP_EXPAND1(ENGINE_PP_EXPAND1(ENGINE_PP_EXPAND1(__VA_ARGS__))))
 #define ENGINE_PP_EXPAND1(...) __VA_ARGS__
 #define ENGINE_PP_FOR_EACH(macro, ...) \
     __VA_OPT__(ENGINE_PP_EXPAND(ENGINE_PP_FOR_EACH_HELPER(macro, __VA_ARGS__)))
@@ -688,27 +699,28 @@ ENGINE_REFLECT_EXTERN(Ref<Transform>)
 #define ENGINE_REFLECT_MARK_SERIALIZED(x) ~, ENGINE_REFLECT_FIELD(x, Private, true, false)
 #define ENGINE_REFLECT_MARK_SERIALIZED_PROTECTED_AS(x, name) \
     ~, ENGINE_REFLECT_NAMED_FIELD(x, name, Protected, true, false)
-#define ENGINE_REFLECT_MARK_SERIALIZED_PROTECTED(x) ~, ENGINE_REFLECT_FIELD(x, Protected, true, false)
+#define ENGINE_REFLECT_MARK_SERIALIZED_PROTECTED(x) \
+    ~, ENGINE_REFLECT_FIELD(x, Protected, true, false)
 #define ENGINE_REFLECT_MARK_NONSERIALIZED(x) ~, ENGINE_REFLECT_FIELD(x, Public, false, true)
 #define ENGINE_REFLECT_MARK_PRIVATE(x) ~, ENGINE_REFLECT_FIELD(x, Private, false, false)
-#define ENGINE_REFLECT_ONE(arg) \
-    ENGINE_REFLECT_SECOND_(ENGINE_REFLECT_MARK_##arg, ENGINE_REFLECT_FIELD(arg, Public, false, false), ~)
+#define ENGINE_REFLECT_ONE(arg)                       \
+    ENGINE_REFLECT_SECOND_(ENGINE_REFLECT_MARK_##arg, \
+                           ENGINE_REFLECT_FIELD(arg, Public, false, false), ~)
 
-#define ENGINE_REFLECT_BLOCK(Self_, Base_, IsValue_, IsMarked_, ...)                            \
-    friend struct ::engine::detail::TypeAccess;                                                 \
-    [[maybe_unused]] friend constexpr ::engine::detail::ReflectInfo<Self_, Base_, IsValue_,      \
-                                                                    IsMarked_>                  \
-    EngineReflectInfo(                                                                          \
-        ::engine::detail::Exact<Self_>*) {                                                      \
-        return {};                                                                              \
-    }                                                                                           \
-    static constexpr const char* EngineReflectName() { return #Self_; }                         \
-    using EngineReflectSelf = Self_;                                                            \
-    template <class EngineBuilder_>                                                             \
-    static void EngineReflectFields([[maybe_unused]] EngineBuilder_& builder) {                 \
-        using Self [[maybe_unused]] = Self_;                                                    \
-        ENGINE_PP_FOR_EACH(ENGINE_REFLECT_ONE, __VA_ARGS__)                                     \
-    }                                                                                           \
+#define ENGINE_REFLECT_BLOCK(Self_, Base_, IsValue_, IsMarked_, ...)                        \
+    friend struct ::engine::detail::TypeAccess;                                             \
+    [[maybe_unused]] friend constexpr ::engine::detail::ReflectInfo<Self_, Base_, IsValue_, \
+                                                                    IsMarked_>              \
+    EngineReflectInfo(::engine::detail::Exact<Self_>*) {                                    \
+        return {};                                                                          \
+    }                                                                                       \
+    static constexpr const char* EngineReflectName() { return #Self_; }                     \
+    using EngineReflectSelf = Self_;                                                        \
+    template <class EngineBuilder_>                                                         \
+    static void EngineReflectFields([[maybe_unused]] EngineBuilder_& builder) {             \
+        using Self [[maybe_unused]] = Self_;                                                \
+        ENGINE_PP_FOR_EACH(ENGINE_REFLECT_ONE, __VA_ARGS__)                                 \
+    }                                                                                       \
     static const ::engine::Type& EngineReflectType();
 
 /// Registers a class (reference type or engine object) without a registered base.
@@ -725,11 +737,11 @@ ENGINE_REFLECT_EXTERN(Ref<Transform>)
     ENGINE_REFLECT_BLOCK(Self, ::engine::detail::NoBase, false, false, __VA_ARGS__)
 
 #define ENGINE_REFLECT_ENUM_ONE(v) builder.Add(#v, static_cast<int64_t>(Self::v));
-#define ENGINE_REFLECT_ENUM_BODY(E, ...)                                             \
-    EngineReflectEnum(E*, ::engine::EnumBuilder& builder) {                          \
-        using Self = E;                                                              \
-        builder.Name(#E);                                                            \
-        ENGINE_PP_FOR_EACH(ENGINE_REFLECT_ENUM_ONE, __VA_ARGS__)                     \
+#define ENGINE_REFLECT_ENUM_BODY(E, ...)                         \
+    EngineReflectEnum(E*, ::engine::EnumBuilder& builder) {      \
+        using Self = E;                                          \
+        builder.Name(#E);                                        \
+        ENGINE_PP_FOR_EACH(ENGINE_REFLECT_ENUM_ONE, __VA_ARGS__) \
     }
 /// Registers the values of enumeration E; at namespace scope, after E.
 #define REFLECT_ENUM(E, ...) inline void ENGINE_REFLECT_ENUM_BODY(E, __VA_ARGS__)
@@ -742,31 +754,31 @@ ENGINE_REFLECT_EXTERN(Ref<Transform>)
 #define ENGINE_PP_UNPAREN(x) ENGINE_PP_UNPAREN_ x
 
 /// Makes type T known by name from start-up; at namespace scope in a source file.
-#define REFLECT_ENLIST(...)                                                              \
-    namespace {                                                                          \
-    [[maybe_unused]] const bool ENGINE_PP_CAT(engineReflectEnlisted_, __COUNTER__) =     \
-        ::engine::detail::Enlist(&::engine::TypeOf<__VA_ARGS__>);                        \
+#define REFLECT_ENLIST(...)                                                          \
+    namespace {                                                                      \
+    [[maybe_unused]] const bool ENGINE_PP_CAT(engineReflectEnlisted_, __COUNTER__) = \
+        ::engine::detail::Enlist(&::engine::TypeOf<__VA_ARGS__>);                    \
     }
 
 /// Makes the registration of class T declared by its block, and enlists it; once in the
 /// program, at namespace scope in a source file.
-#define REFLECT_DEFINE(...)                                                              \
-    const ::engine::Type& __VA_ARGS__::EngineReflectType() {                             \
-        return ::engine::detail::BuildOnce<EngineReflectSelf>();                         \
-    }                                                                                    \
+#define REFLECT_DEFINE(...)                                      \
+    const ::engine::Type& __VA_ARGS__::EngineReflectType() {     \
+        return ::engine::detail::BuildOnce<EngineReflectSelf>(); \
+    }                                                            \
     REFLECT_ENLIST(__VA_ARGS__)
 
 /// Makes the registration of class template T with parameters `Params` (in parentheses), in
 /// its header after the class: `REFLECT_DEFINE_TEMPLATE((class T), Box<T>)`.
-#define REFLECT_DEFINE_TEMPLATE(Params, ...)                                             \
-    template <ENGINE_PP_UNPAREN(Params)>                                                 \
-    const ::engine::Type& __VA_ARGS__::EngineReflectType() {                             \
-        return ::engine::detail::BuildOnce<EngineReflectSelf>();                         \
+#define REFLECT_DEFINE_TEMPLATE(Params, ...)                     \
+    template <ENGINE_PP_UNPAREN(Params)>                         \
+    const ::engine::Type& __VA_ARGS__::EngineReflectType() {     \
+        return ::engine::detail::BuildOnce<EngineReflectSelf>(); \
     }
 
 /// Registers value type T with its public fields at start-up (inside a function body).
-#define REFLECT_EXTERNAL_STRUCT(T, ...)                                              \
+#define REFLECT_EXTERNAL_STRUCT(T, ...)                                               \
     ::engine::detail::RegisterExternal<T>(#T, [](::engine::TypeBuilder<T>& builder) { \
-        using Self = T;                                                              \
-        ENGINE_PP_FOR_EACH(ENGINE_REFLECT_ONE, __VA_ARGS__)                          \
+        using Self = T;                                                               \
+        ENGINE_PP_FOR_EACH(ENGINE_REFLECT_ONE, __VA_ARGS__)                           \
     })
