@@ -231,6 +231,8 @@ public:
     static AutoAdapter* Adapters() { return s_adapters.get(); }
     /// Makes the registry with the sprite adapter when there is none.
     static void EnsureAdapter();
+    /// Forgets the registry (as at start-up).
+    static void ResetAdapters() { s_adapters.reset(); }
     /// A loaded set makes sure the registry exists.
     void OnAfterDeserialize() { EnsureAdapter(); }
 
