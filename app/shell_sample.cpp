@@ -6,6 +6,7 @@
 #include "app/sample_boot.h"
 #include "engine/assets/asset_database.h"
 #include "engine/core/text_format.h"
+#include "level/runtime/level.h"
 #include "shell/context/base_level_player.h"
 #include "shell/context/game_context.h"
 #include "shell/flow/menu_manager.h"
@@ -172,8 +173,20 @@ bool StartShellLevel(const std::string& key) {
     if (!context) return false;
     ID id;
     if (!TryFindLevel(context->LevelData().Get(), key, id)) {
-        std::fprintf(stderr, "game: the shell catalogue lists no level '%s'\n", key.c_str());
-        return false;
+        // A level outside the catalogue (a sample of the components) is played on its own.
+        engine::Ref<Level> level;
+        try {
+            if (engine::AssetDatabase::Exists(key)) level = engine::AssetDatabase::Load<Level>(key);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "game: %s\n", error.what());
+        }
+        if (!level) {
+            std::fprintf(stderr, "game: the shell catalogue lists no level '%s'\n", key.c_str());
+            return false;
+        }
+        (void)level->PlayLevel();
+        Say("playing level '" + key + "' outside the catalogue");
+        return true;
     }
     context->GetMenuManagerSafe([id](engine::Ref<Flow> flow) {
         if (!flow) return;
