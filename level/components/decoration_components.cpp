@@ -104,7 +104,8 @@ engine::Ref<IDecorationRenderer> Visual::Visualize(
     if (_reference) {
         // A visual drawn before any set was loaded still finds the registry.
         VisualSet::EnsureAdapter();
-        const engine::Type* type = engine::Type::FindClass(typeid(*_reference.Get()));
+        const engine::Object& object = *_reference.Get();
+        const engine::Type* type = engine::Type::FindClass(typeid(object));
         if (const std::shared_ptr<IAdapter> adapter =
                 type ? VisualSet::Adapters()->GetAdapter(*type) : nullptr)
             return adapter->Visualize(set, _reference, node, final, parent);

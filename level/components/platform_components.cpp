@@ -162,7 +162,9 @@ engine::Array<Polygon>& PolygonComponent::Data::GetPolygons() {
 // ---- BezierPlatformComponent -------------------------------------------------------------------
 
 engine::Array<Polygon>& BezierPlatformComponent::Data::GetPolygons() {
-    engine::Array<Corner> corners = PolygonUtilities::SamplePath(bezierData, subdivisionCount);
+    engine::Array<Corner> corners =
+        bezierData ? PolygonUtilities::SamplePath(*bezierData, subdivisionCount)
+                   : engine::Array<Corner>();
     _sampled = engine::Array<Polygon>{Polygon(std::move(corners), 1.0f, false, false, false, 0.0f)};
     return _sampled;
 }

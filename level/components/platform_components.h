@@ -168,10 +168,11 @@ class BezierPlatformComponent : public BasePlatformComponent<BezierPlatformCompo
 public:
     class Data : public BasePlatformComponent::Data {
     public:
-        BezierPath3D bezierData;
+        std::shared_ptr<BezierPath3D> bezierData = std::make_shared<BezierPath3D>();
 
         Data() { subdivisionCount = 6; }
-        /// One polygon of the path's samples, every 1 / `subdivisionCount` of a segment.
+        /// One polygon of the path's samples, every 1 / `subdivisionCount` of a segment (no
+        /// corners without a path).
         engine::Array<Polygon>& GetPolygons() override;
 
         LEVEL_COMPONENT(BezierPlatformComponent, BaseComponent, SERIALIZED(_mode), disableOnStart,

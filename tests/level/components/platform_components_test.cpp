@@ -212,11 +212,11 @@ TEST(BasicPolygonVisualizer, MidpointTriangulationBlendsTheNormalsOfPointsAddedO
 TEST(BezierPlatform, TheOutlineIsThePathSampledWithoutItsStart) {
     BezierPlatformComponent::Data data;
     EXPECT_EQ(data.GetPolygons()[0].corners.Length(), 0) << "no path, no corners";
-    data.bezierData.Points().SetCount(2);
-    data.bezierData.Points().array[0].position = {0, 0, 0};
-    data.bezierData.Points().array[0].rightControl = {0, 0, 0};
-    data.bezierData.Points().array[1].position = {3, 0, 0};
-    data.bezierData.Points().array[1].leftControl = {3, 0, 0};
+    data.bezierData->Points().SetCount(2);
+    data.bezierData->Points().array[0].position = {0, 0, 0};
+    data.bezierData->Points().array[0].rightControl = {0, 0, 0};
+    data.bezierData->Points().array[1].position = {3, 0, 0};
+    data.bezierData->Points().array[1].leftControl = {3, 0, 0};
     data.subdivisionCount = 3;
     const Polygon& shape = data.GetPolygons()[0];
     ASSERT_EQ(shape.corners.Length(), 3);
