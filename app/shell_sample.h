@@ -73,6 +73,7 @@ public:
 void WatchShellFlow();
 
 /// Plays the level asset `key` of the loaded scene's shell game context through its screen flow
-/// once the flow is idle. False, with the reason on standard error, when the scene has no shell
-/// game context or its catalogue does not list `key`.
+/// once the flow is idle; a level asset the catalogue does not list is played on its own at
+/// once. False, with the reason on standard error, when the scene has no shell game context or
+/// `key` names no level.
 bool StartShellLevel(const std::string& key);

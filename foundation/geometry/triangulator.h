@@ -13,12 +13,14 @@
 #include <cstdint>
 
 #include "engine/math/vector.h"
+#include "engine/reflect/reflect.h"
 #include "foundation/containers/exposed_list.h"
 #include "foundation/geometry/scratch_guard.h"
 
 class Triangulator {
 public:
     enum class Mode : int32_t { Simple = 0, GenerateMidpoints = 1, GenerateConnectedMidpoints = 2 };
+    REFLECT_MEMBER_ENUM(Mode, Simple, GenerateMidpoints, GenerateConnectedMidpoints)
 
     /// A point that a mid-point run added on an edge of the polygon.
     struct ExtraEdgeDetails {

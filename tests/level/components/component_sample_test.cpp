@@ -4,6 +4,7 @@
 // balls through a one-time gate, a motor turns a pendulum and a platform slides on a curve.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/physics2d/physics2d.h"
 #include "level/animation/animator_adapter.h"
 #include "level/components/collider_components.h"
+#include "level/components/platform_components.h"
 #include "level/components/presentation_components.h"
 #include "level/runtime/prefab_spawner_component.h"
 #include "tests/level/runtime/level_fixtures.h"
@@ -115,4 +117,48 @@ TEST_F(ComponentSample, ThePhysicsSampleThrowsThroughAOneTimeGateAndSwingsAndSli
     EXPECT_GT(rightmost, 1.5f) << "the platform slides along its curve and back";
     EXPECT_TRUE(engine::Physics2D::GetIgnoreCollision(
         bob->GetComponent<engine::Collider2D>(), platform->GetComponent<engine::Collider2D>()));
+}
+
+TEST_F(ComponentSample, TheVisualsSampleDrawsTilesBushesAndPlatformsThatHoldWhatFalls) {
+    const engine::LogCapture log;
+    const engine::Ref<Level> level = engine::AssetDatabase::Load<Level>("levels/visuals_sample");
+    const engine::Ref<LevelPlayer> player = NewPlayer();
+    Play(player, level);
+    for (int32_t frame = 0; frame < 4 && !player->IsLevelStarted(); ++frame) world.Step();
+    ASSERT_TRUE(player->IsLevelStarted());
+    const auto component = [&](int32_t key) { return player->RootComponents->At(key); };
+    world.Step(240);
+    EXPECT_EQ(log.Count(engine::LogType::Error) + log.Count(engine::LogType::Exception) +
+                  log.Count(engine::LogType::Warning),
+              0u);
+
+    // Tiles: one "renderer" with a tile mesh per index; three boxes, a U and its outline.
+    const engine::Ref<engine::Transform> tiles = player->DecorationRoot()->Find("renderer");
+    ASSERT_TRUE(tiles);
+    EXPECT_EQ(tiles->ChildCount(), 2);
+    const auto root = player->PhysicsRoot()->GetGameObject();
+    EXPECT_EQ(root->GetComponents<engine::BoxCollider2D>().size(), 3u);
+    EXPECT_EQ(root->GetComponents<engine::PolygonCollider2D>().size(), 1u);
+    const auto bushes = player->GetTransform()->Find("_decorRenderer");
+    ASSERT_TRUE(bushes);
+    EXPECT_EQ(bushes->ChildCount(), 3);
+
+    const auto ball = std::dynamic_pointer_cast<PrefabSpawnerComponent::Data>(component(3))
+                          ->Instance()
+                          ->GetComponent<engine::Rigidbody2D>();
+    EXPECT_NEAR(ball->Position().y, -3.0f + 0.25f, 0.03f) << "the ball rests in the U's notch";
+    EXPECT_LT(std::abs(ball->Position().x), 0.76f);
+
+    const auto box = std::dynamic_pointer_cast<PolygonComponent::Data>(component(4));
+    ASSERT_TRUE(box->Rigidbody());
+    EXPECT_NEAR(box->Rigidbody()->Position().y, -2.9f, 0.2f)
+        << "the rounded box fell onto the tiles";
+    EXPECT_LT(box->Rigidbody()->Velocity().Magnitude(), 0.05f) << "and rests there";
+    const auto rock = std::dynamic_pointer_cast<BezierPlatformComponent::Data>(component(5));
+    ASSERT_TRUE(rock->Rigidbody());
+    EXPECT_TRUE(rock->Rigidbody()->Position() == engine::Vector2(4, -1)) << "kinematic, held";
+    const auto outline = std::dynamic_pointer_cast<PlatformOutlineComponent::Data>(component(6));
+    ASSERT_EQ(outline->Renderers().size(), 1u);
+    EXPECT_EQ(outline->Renderers()[0]->Transform()->Parent(),
+              std::dynamic_pointer_cast<PolygonComponent::Data>(component(2))->Transform());
 }
