@@ -4,6 +4,7 @@
 // and whether the progress was kept). A boot that cannot make or write its save file ends the
 // run with exit code 1.
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "engine/core/player_loop.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
+#include "engine/core/text_format.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/files/files.h"
@@ -30,6 +32,7 @@
 #include "level/context/audio_mixer_control.h"
 #include "level/runtime/level_player.h"
 #include "modules/runner/runner_controller.h"
+#include "modules/war/war_character.h"
 
 namespace {
 
@@ -139,6 +142,39 @@ int Run(const RunnerOptions& options, std::string& fault) {
     return frames;
 }
 
+/// Prints, when the scene holds war units, how many of each team stand (with every unit's hit
+/// points, in the order the units were made) and which team, if one, stands alone.
+void ReportWar() {
+    struct Team {
+        int standing = 0;
+        std::vector<float> health;
+    };
+    std::map<int32_t, Team> teams;
+    for (const auto& unit : engine::Object::FindObjectsOfType<War::Character>()) {
+        Team& team = teams[unit->Team()];
+        team.standing += unit->IsAlive() ? 1 : 0;
+        team.health.push_back(unit->health.Current());
+    }
+    if (teams.empty()) return;
+    int standingTeams = 0;
+    int32_t last = 0;
+    for (const auto& [number, team] : teams) {
+        std::string health;
+        for (const float h : team.health)
+            health += (health.empty() ? "" : ", ") + engine::Format("{0}", h);
+        std::printf("war: team %d has %d of %zu units standing (hit points %s)\n", number,
+                    team.standing, team.health.size(), health.c_str());
+        if (team.standing > 0) {
+            ++standingTeams;
+            last = number;
+        }
+    }
+    if (standingTeams == 1)
+        std::printf("war: team %d stands alone\n", last);
+    else
+        std::printf("war: %s\n", standingTeams == 0 ? "no team stands" : "the battle goes on");
+}
+
 /// Prints what the scene ended as, quits the application and says where the progress was
 /// kept; the exit code (1 when a save file was written but does not hold the last record).
 int Report(int frames) {
@@ -168,6 +204,7 @@ int Report(int frames) {
                         box.Min().ToString().c_str(), box.Max().ToString().c_str());
         }
     }
+    ReportWar();
     for (const auto& runner : engine::Object::FindObjectsOfType<RunnerController>()) {
         std::printf("runner: piece %d at %.2f of it, %.2f off the centre line, at %s\n",
                     runner->RoadPieceIndex(), runner->RoadPiecePercentage(), runner->SideOffset(),

@@ -19,8 +19,9 @@ StateMachineBehaviourFactory BehaviourFactory(const nlohmann::json& entry, const
                                               ContentResolver& resolver) {
     const JsonReader at(entry, path);
     at.ExpectObject();
-    const JsonReader typeAt(entry.contains("$type") ? entry["$type"] : nlohmann::json(),
-                            path + ".$type");
+    // The reader keeps a reference: the type entry must outlive it.
+    const nlohmann::json typeEntry = entry.contains("$type") ? entry["$type"] : nlohmann::json();
+    const JsonReader typeAt(typeEntry, path + ".$type");
     const Type* type = Type::Find(typeAt.AsString());
     if (!type || type->Kind() != TypeKind::Class || !type->CanCreate())
         typeAt.Fail("no state behaviour class is registered as \"" + typeAt.AsString() + "\"");

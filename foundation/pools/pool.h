@@ -1,5 +1,5 @@
-// Pool<T>: a template component that is hidden once and instantiated on demand. BasicPool<T>: a
-// stack of plain reusable objects.
+// Pool<T>: a template component that is hidden once and instantiated on demand; instances can
+// be given back for reuse. BasicPool<T>: a stack of plain reusable objects.
 #pragma once
 #include <memory>
 #include <vector>
@@ -36,6 +36,15 @@ public:
             instance->GetTransform()->SetParent(parent, false);
         }
         return instance;
+    }
+
+    /// Deactivates `instance` and puts it on the stack for a later New. NullReferenceException
+    /// before Init.
+    void Release(const engine::Ref<T>& instance) {
+        if (!_objects) engine::ThrowNullReference();
+        if (!instance) return;
+        instance->GetGameObject()->SetActive(false);
+        _objects->push_back(instance);
     }
 
     /// The instances waiting in the stack.
