@@ -45,13 +45,6 @@ protected:
         spawner->SetScale({1, 2, 3});
         return spawner;
     }
-    static void Start(PlacingSpawner& spawner, const Ref<LevelPlayer>& by) {
-        BaseComponent::InitArgs args;
-        args.components = by->RootComponents;
-        args.parentTr = by->GetTransform();
-        args.player = by;
-        spawner.Start(args);
-    }
 
     Ref<engine::GameObject> hat;
     Ref<engine::SpriteRenderer> capeRenderer;
@@ -67,7 +60,7 @@ TEST_F(ItemSetSpawners, TheEquippedItemsTemplateIsPlacedAtThePoseOverItsOwnScale
     for (const auto& c : cases) {
         progress()->GetItemSet(*skins)->SetEquippedItem(c.equipped);
         const auto spawner = MakeSpawner(skins);
-        Start(*spawner, player());
+        StartInLevel(*spawner, player());
         const Ref<engine::Transform>& placed = spawner->Instance();
         ASSERT_TRUE(placed) << c.name;
         EXPECT_EQ(placed->GetGameObject()->Name(), c.name);
@@ -103,19 +96,19 @@ TEST_F(ItemSetSpawners, AStartWithoutAnEquippedTemplateOrAShellPlayerFailsAndPla
 
     const auto noneEquipped = MakeSet("bare", false, {{"Hat"}});  // no default item
     const auto spawner = MakeSpawner(noneEquipped);
-    EXPECT_THROW(Start(*spawner, player()), engine::NullReferenceException);
+    EXPECT_THROW(StartInLevel(*spawner, player()), engine::NullReferenceException);
     progress()->GetItemSet(*skins)->SetEquippedItem(2);
     const auto notATemplate = MakeSpawner(skins);
-    EXPECT_THROW(Start(*notATemplate, player()), engine::ArgumentException)
+    EXPECT_THROW(StartInLevel(*notATemplate, player()), engine::ArgumentException)
         << "the equipped item is a sprite: nothing to copy";
     const auto noSet = MakeSpawner(nullptr);
-    EXPECT_THROW(Start(*noSet, player()), engine::NullReferenceException);
+    EXPECT_THROW(StartInLevel(*noSet, player()), engine::NullReferenceException);
     EXPECT_EQ(placedUnder(player()), before);
     EXPECT_FALSE(spawner->Instance());
 
     progress()->GetItemSet(*skins)->SetEquippedItem(0);
     const auto outside = MakeSpawner(skins);
-    EXPECT_THROW(Start(*outside, plain), engine::InvalidCastException);
+    EXPECT_THROW(StartInLevel(*outside, plain), engine::InvalidCastException);
     EXPECT_EQ(placedUnder(plain), 0);
 }
 

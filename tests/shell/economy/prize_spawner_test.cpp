@@ -50,16 +50,8 @@ protected:
         for (size_t i = 0; i < pool.size(); ++i)
             spawner->prizePool[static_cast<int32_t>(i)] = pool[i];
         if (setUp) setUp(*spawner);
-        Start(*spawner, player());
+        StartInLevel(*spawner, player());
         return spawner;
-    }
-    static void Start(PrizeSpawner& spawner, const Ref<LevelPlayer>& by) {
-        BaseComponent::InitArgs args;
-        args.components = by->RootComponents;
-        args.parentTr = by->GetTransform();
-        args.player = by;
-        args.componentId = 9;
-        spawner.Start(args);
     }
     /// A visual template: an object "Prize" scaled (2, 4, 1) with a sprite renderer showing
     /// "own".
@@ -282,7 +274,7 @@ TEST_F(PrizeSpawners, APrizeThatCannotBeGrantedStaysCollectable) {
     const auto plain = engine::GameObject::Create("Plain")->AddComponent<LevelPlayer>();
     auto spawner = std::make_shared<PrizeSpawner>();
     spawner->prizePool = {SpawnerPrize(Type::ItemWithQuantity, 1.0f, coins)};
-    Start(*spawner, plain);
+    StartInLevel(*spawner, plain);
     ASSERT_TRUE(spawner->Visual());
     EXPECT_THROW((void)spawner->TryCollect(), engine::InvalidCastException)
         << "the player is no shell level player";
@@ -291,7 +283,7 @@ TEST_F(PrizeSpawners, APrizeThatCannotBeGrantedStaysCollectable) {
 
     auto scored = std::make_shared<PrizeSpawner>();
     scored->prizePool = {SpawnerPrize(Type::Score, 1.0f)};
-    EXPECT_THROW(Start(*scored, plain), engine::InvalidCastException)
+    EXPECT_THROW(StartInLevel(*scored, plain), engine::InvalidCastException)
         << "a score prize needs a shell level player to count in";
 }
 
