@@ -12,6 +12,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "level/runtime/base_component.h"
 #include "shell/economy/item_set.h"
 #include "shell/economy/wallet_component.h"
 #include "shell/flow/list_element.h"
@@ -47,6 +48,15 @@ inline Ref<ItemSet> MakeSet(const std::string& name, bool stackable,
         (void)set->items->AddElement(item);
     }
     return set;
+}
+
+/// Starts `component` as a component of the level that `by` plays, under its transform.
+inline void StartInLevel(BaseComponent& component, const Ref<LevelPlayer>& by) {
+    BaseComponent::InitArgs args;
+    args.components = by->RootComponents;
+    args.parentTr = by->GetTransform();
+    args.player = by;
+    component.Start(args);
 }
 
 /// A hidden list cell under `parent` with `texts` rich texts, one image and one clickable part.
