@@ -19,6 +19,7 @@ public:
     /// Takes the level's camera (nothing happens without one), makes this object its target and
     /// its trigger body sit on the setup's camera layer.
     void Start(const BaseComponent::InitArgs& initData) override;
+    using engine::Behaviour::Start;
     const engine::Ref<Platformer::Side2DCamera>& Camera() const { return _camera; }
 
     REFLECT_DERIVED(Side2DCameraTarget, engine::Behaviour, size, useSetupDefault, goTargetImmediate)

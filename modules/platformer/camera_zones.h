@@ -37,6 +37,7 @@ public:
         /// only be forced on).
         Collider2DShape shape = ColliderComponent::DefaultShape();
 
+        using BaseComponent::Start;
         /// Takes the record off the camera.
         void End() override;
         /// 0 enables the trigger; 1 disables it and forgets the contact; 2 sets the priority
