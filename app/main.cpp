@@ -31,6 +31,8 @@
 #include "idle/navigation/nav_mesh_component.h"
 #include "level/context/audio_mixer_control.h"
 #include "level/runtime/level_player.h"
+#include "modules/platformer/camera2d.h"
+#include "modules/platformer/camera_zones.h"
 #include "modules/runner/runner_controller.h"
 #include "modules/war/war_character.h"
 
@@ -203,6 +205,15 @@ int Report(int frames) {
             std::printf("navigation mesh: placed, baked within %s to %s\n",
                         box.Min().ToString().c_str(), box.Max().ToString().c_str());
         }
+        auto zones = player->AllComponentsOfType<Camera2DComponent::BaseData>();
+        int zoneCount = 0, activeZones = 0;
+        for (; zones.MoveNext(); ++zoneCount) activeZones += zones.Current()->IsActive() ? 1 : 0;
+        if (zoneCount > 0) std::printf("camera zones: %d of %d active\n", activeZones, zoneCount);
+    }
+    for (const auto& camera : engine::Object::FindObjectsOfType<Platformer::Side2DCamera>()) {
+        std::printf("side camera: rig at %s, target at %s, %d settings records\n",
+                    camera->GetTransform()->Position().ToString().c_str(),
+                    camera->TargetPosition().ToString().c_str(), camera->DataList().Count());
     }
     ReportWar();
     for (const auto& runner : engine::Object::FindObjectsOfType<RunnerController>()) {

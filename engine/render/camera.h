@@ -15,6 +15,11 @@
 
 namespace engine {
 
+/// How a camera orders transparent objects for drawing: by distance to it (Perspective), by depth
+/// along its view direction (Orthographic), along a custom axis, or as its projection suggests.
+enum class TransparencySortMode { Default = 0, Perspective = 1, Orthographic = 2, CustomAxis = 3 };
+REFLECT_ENUM(TransparencySortMode, Default, Perspective, Orthographic, CustomAxis)
+
 class Camera : public Behaviour {
 public:
     /// Vertical field of view in degrees (perspective only); 60 by default.
@@ -34,6 +39,9 @@ public:
     void SetDepth(float depth) { _depth = depth; }
     int32_t CullingMask() const { return _cullingMask; }
     void SetCullingMask(int32_t mask) { _cullingMask = mask; }
+    /// The order of transparent objects; Default at first. Not stored.
+    TransparencySortMode SortMode() const { return _sortMode; }
+    void SetSortMode(TransparencySortMode mode) { _sortMode = mode; }
 
     /// The part of the screen drawn to, normalised (0..1); the whole screen by default.
     const Rect& ViewportRect() const { return _rect; }
@@ -93,6 +101,7 @@ private:
     float _far = 1000.0f;
     float _depth = 0.0f;
     int32_t _cullingMask = -1;
+    TransparencySortMode _sortMode = TransparencySortMode::Default;
     float _aspect = 0.0f;
     Rect _rect{0, 0, 1, 1};
 

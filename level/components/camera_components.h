@@ -1,7 +1,7 @@
 // Level cameras: several camera components may be activated at once, and the level's camera
 // manager lets the one of highest priority drive the engine camera, updating it once per frame.
-// The approach step moves a value toward a target with a speed limit that eases in near the
-// target; the side-scrolling camera of the platformer module shares it.
+// They move by the approach step of the side-scrolling camera (Side2DCamera::CameraApproach), a
+// speed limit that eases in near the target.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -14,21 +14,7 @@
 #include "engine/render/camera.h"
 #include "foundation/containers/auto_indexed_map.h"
 #include "level/runtime/base_component.h"
-
-/// The approach step of the side-scrolling camera.
-class Side2DCamera {
-public:
-    /// `current` moved toward `target` by at most sqrt(2 * amount * |d|) * dt (d = target -
-    /// current), never past it: when |d| / dt is the smaller speed the answer is `target`.
-    /// `previous` takes no part.
-    static float CameraApproach(float target, float current, float amount, float previous,
-                                float dt);
-    /// The step per axis, each with its own amount.
-    static engine::Vector3 CameraApproach(const engine::Vector3& target,
-                                          const engine::Vector3& current,
-                                          const engine::Vector3& amount,
-                                          const engine::Vector3& previous, float dt);
-};
+#include "level/runtime/side2d_camera.h"
 
 /// The level's cameras by priority; kept in the level player's extras under kExtraKey.
 class CameraManager {
