@@ -15,6 +15,7 @@
 
 LEVEL_COMPONENT_DEFINE(SampleTickComponent)
 LEVEL_COMPONENT_DEFINE(SampleShowMenuComponent)
+REFLECT_DEFINE(SampleMenuButton)
 
 using Flow = VarivAdovovOzozu::UI::MenuManager;
 using ID = ALevelSet::ID;
@@ -70,6 +71,28 @@ engine::Any SampleShowMenuComponent::Data::HandleInput(ILogicComponent*, int32_t
     return {};
 }
 
+void SampleMenuButton::Awake() {
+    if (button) button->onClick += engine::Action<>::Handler::Bind(this, &SampleMenuButton::Open);
+}
+
+void SampleMenuButton::Open() {
+    const engine::Ref<BaseMenu> screen = GetComponent<BaseMenu>();
+    const engine::Ref<Flow> flow = screen ? screen->MenuManager().As<Flow>() : nullptr;
+    if (!flow || !flow->IsTopAndReady(screen) || flow->extraMenus.IsNull() || menuIndex < 0 ||
+        menuIndex >= flow->extraMenus.Count())
+        return;
+    const engine::Ref<BaseMenu> menu = flow->extraMenus[menuIndex].InstanceSafe();
+    if (!menu) return;
+    if (const auto shop = menu.As<BaseMarketMenu>()) {
+        shop->backButtonAction = [flow](engine::Ref<BaseMarketMenu> m) {
+            if (flow) flow->MarketToMain(m);
+        };
+    }
+    flow->Enqueue({Flow::Operation::popUntil, Flow::ActionType::Null});
+    flow->Enqueue({Flow::Operation::open, Flow::ActionType::CustomMenu, false, engine::Any(menu)});
+    flow->ConsumeQueue();
+}
+
 namespace {
 
 /// The scene's shell game context; none (said on standard error) when there is none.
@@ -113,7 +136,7 @@ void SayStored(const Flow& flow) {
         progress->TotalScore(), progress->NextLevelToPlay().ToString()));
 }
 
-/// Says what the shop shows and what it sells.
+/// Says what the shop shows, what it sells and what it equips.
 void WatchMarket(const engine::Ref<BaseMarketMenu>& market) {
     market->onOpen += [](engine::Ref<BaseMenu> opened) {
         const auto money = opened->GetExtension<UIMoneyExtension>();
@@ -124,6 +147,9 @@ void WatchMarket(const engine::Ref<BaseMarketMenu>& market) {
         const auto progress = market->GetSaveData();
         Say(engine::Format("bought '{0}'; total score {1}", (*set->items)[id]->name,
                            progress->TotalScore()));
+    };
+    market->onItemEquipped += [](engine::Ref<ItemSet> set, int32_t id) {
+        Say(engine::Format("equipped '{0}'", (*set->items)[id]->name));
     };
 }
 
@@ -171,6 +197,7 @@ void Watch(const engine::Ref<Flow>& flow) {
             menu->onOpen += [](engine::Ref<BaseMenu> opened) {
                 Say("menu '" + opened->GetGameObject()->Name() + "' open");
             };
+            if (const auto shop = menu.As<BaseMarketMenu>()) WatchMarket(shop);
         }
     }
 }

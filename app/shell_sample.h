@@ -1,13 +1,16 @@
 // The runner's shell sample: level components that stand in for the player (one plays a level
-// on a clock, one shows a screen of the screen flow), the journal of the screen flow of a shell
-// scene (its steps, its levels and what they store), and the start of a level through that flow.
+// on a clock, one shows a screen of the screen flow), a main-menu button that opens a further
+// shop screen of the flow, the journal of the screen flow of a shell scene (its steps, its
+// levels and what they store), and the start of a level through that flow.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/core/any.h"
+#include "engine/core/behaviour.h"
 #include "engine/reflect/reflect.h"
+#include "engine/ui/selectable.h"
 #include "level/runtime/base_component.h"
 #include "level/runtime/logic_connections.h"
 
@@ -65,6 +68,22 @@ public:
         engine::Ref<LevelPlayer> _player;
         bool _shown = false;
     };
+};
+
+/// A button on a screen of the flow that opens the flow's extra menu `menuIndex` in its place
+/// when the screen is the top and the flow is idle, as the main menu opens the shop; a shop
+/// opened so goes back to the main menu with its back button.
+class SampleMenuButton : public engine::Behaviour {
+public:
+    engine::Ref<engine::Button> button;
+    int32_t menuIndex = 0;
+
+    void Awake() override;
+
+private:
+    void Open();
+
+    REFLECT_DERIVED(SampleMenuButton, engine::Behaviour, button, menuIndex)
 };
 
 /// Says on the console what the screen flow of the loaded scene's shell game context does once

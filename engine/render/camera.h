@@ -12,8 +12,13 @@
 #include "engine/math/rect.h"
 #include "engine/math/vector.h"
 #include "engine/reflect/reflect.h"
+#include "engine/render/render_texture.h"
 
 namespace engine {
+
+/// How a camera orders transparent objects: by distance, or by depth along its view axis.
+enum class TransparencySortMode { Default, Perspective, Orthographic, CustomAxis };
+REFLECT_ENUM(TransparencySortMode, Default, Perspective, Orthographic, CustomAxis)
 
 class Camera : public Behaviour {
 public:
@@ -34,6 +39,12 @@ public:
     void SetDepth(float depth) { _depth = depth; }
     int32_t CullingMask() const { return _cullingMask; }
     void SetCullingMask(int32_t mask) { _cullingMask = mask; }
+    /// The texture the camera draws into; none draws to the screen. Headless, the camera only
+    /// records it.
+    const Ref<RenderTexture>& TargetTexture() const { return _targetTexture; }
+    void SetTargetTexture(const Ref<RenderTexture>& texture) { _targetTexture = texture; }
+    TransparencySortMode GetTransparencySortMode() const { return _transparencySortMode; }
+    void SetTransparencySortMode(TransparencySortMode mode) { _transparencySortMode = mode; }
 
     /// The part of the screen drawn to, normalised (0..1); the whole screen by default.
     const Rect& ViewportRect() const { return _rect; }
@@ -95,10 +106,12 @@ private:
     int32_t _cullingMask = -1;
     float _aspect = 0.0f;
     Rect _rect{0, 0, 1, 1};
+    Ref<RenderTexture> _targetTexture;
+    TransparencySortMode _transparencySortMode = TransparencySortMode::Default;
 
     REFLECT_DERIVED(Camera, Behaviour, SERIALIZED(_fieldOfView), SERIALIZED(_orthographic),
                     SERIALIZED(_orthographicSize), SERIALIZED(_near), SERIALIZED(_far),
-                    SERIALIZED(_depth), SERIALIZED(_cullingMask))
+                    SERIALIZED(_depth), SERIALIZED(_cullingMask), SERIALIZED(_transparencySortMode))
 };
 
 }  // namespace engine
