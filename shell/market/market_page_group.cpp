@@ -21,7 +21,7 @@ REFLECT_DEFINE(MarketPageGroup)
 namespace {
 
 /// A remote key of nothing but blanks names no remote value.
-bool IsBlankKey(const std::string& key) { return engine::TrimBlanks(key).empty(); }
+bool IsBlankRemoteKey(const std::string& key) { return engine::TrimBlanks(key).empty(); }
 
 /// The remote configuration of the market's context; null without one.
 AGameContext::IRemoteConfig* MarketRemoteConfig(const engine::Ref<CategorizedMarketMenu>& menu) {
@@ -63,20 +63,20 @@ void MarketPageGroup::PageInfo::ReadRemote(const engine::Ref<CategorizedMarketMe
     (void)LowerCaseTitle();
     AGameContext::IRemoteConfig* config = MarketRemoteConfig(menu);
     if (!config) return;
-    if (!IsBlankKey(remote_unlockMultipleRewardedMode))
+    if (!IsBlankRemoteKey(remote_unlockMultipleRewardedMode))
         unlockMultipleRewardedMode =
             config->GetBool(remote_unlockMultipleRewardedMode, unlockMultipleRewardedMode);
-    if (!IsBlankKey(remote_unlockCost))
+    if (!IsBlankRemoteKey(remote_unlockCost))
         unlockCost.cost = config->GetFloat(remote_unlockCost, unlockCost.cost);
-    if (!IsBlankKey(remote_geometricCost))
+    if (!IsBlankRemoteKey(remote_geometricCost))
         unlockCost.geometricCostIncrease =
             config->GetFloat(remote_geometricCost, unlockCost.geometricCostIncrease);
-    if (!IsBlankKey(remote_costIncreaseForLevel))
+    if (!IsBlankRemoteKey(remote_costIncreaseForLevel))
         unlockCost.costIncreaseForLevel =
             config->GetFloat(remote_costIncreaseForLevel, unlockCost.costIncreaseForLevel);
-    if (!IsBlankKey(remote_buyQuantity))
+    if (!IsBlankRemoteKey(remote_buyQuantity))
         ReadRemoteQuantity(*config, remote_buyQuantity, buyQuantity);
-    if (!IsBlankKey(remote_partialUnlockAdCost))
+    if (!IsBlankRemoteKey(remote_partialUnlockAdCost))
         partialUnlockAdCost = config->GetInt(remote_partialUnlockAdCost, partialUnlockAdCost);
 }
 
@@ -161,7 +161,7 @@ void MarketPageGroup::Prepare(const engine::Ref<CategorizedMarketMenu>& menu,
 void MarketPageGroup::ReadRemote() {
     _unlockCosts = nullptr;
     AGameContext::IRemoteConfig* config = MarketRemoteConfig(_menu);
-    if (!config || IsBlankKey(remote_unlockCosts)) return;
+    if (!config || IsBlankRemoteKey(remote_unlockCosts)) return;
     const std::string text = config->Get(remote_unlockCosts, std::string());
     if (text.empty()) return;
     std::vector<float> costs;
