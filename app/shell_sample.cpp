@@ -113,7 +113,7 @@ void SayStored(const Flow& flow) {
         progress->TotalScore(), progress->NextLevelToPlay().ToString()));
 }
 
-/// Says what the shop shows and what it sells.
+/// Says what the shop shows, what it sells and what it equips.
 void WatchMarket(const engine::Ref<BaseMarketMenu>& market) {
     market->onOpen += [](engine::Ref<BaseMenu> opened) {
         const auto money = opened->GetExtension<UIMoneyExtension>();
@@ -124,6 +124,9 @@ void WatchMarket(const engine::Ref<BaseMarketMenu>& market) {
         const auto progress = market->GetSaveData();
         Say(engine::Format("bought '{0}'; total score {1}", (*set->items)[id]->name,
                            progress->TotalScore()));
+    };
+    market->onItemEquipped += [](engine::Ref<ItemSet> set, int32_t id) {
+        Say(engine::Format("equipped '{0}'", (*set->items)[id]->name));
     };
 }
 
@@ -171,6 +174,7 @@ void Watch(const engine::Ref<Flow>& flow) {
             menu->onOpen += [](engine::Ref<BaseMenu> opened) {
                 Say("menu '" + opened->GetGameObject()->Name() + "' open");
             };
+            if (const auto shop = menu.As<BaseMarketMenu>()) WatchMarket(shop);
         }
     }
 }

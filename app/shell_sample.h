@@ -1,12 +1,14 @@
 // The runner's shell sample: level components that stand in for the player (one plays a level
-// on a clock, one shows a screen of the screen flow), the journal of the screen flow of a shell
-// scene (its steps, its levels and what they store), and the start of a level through that flow.
+// on a clock, one shows a screen of the screen flow), a main-menu button that opens a further
+// shop screen of the flow, the journal of the screen flow of a shell scene (its steps, its
+// levels and what they store), and the start of a level through that flow.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/core/any.h"
+#include "engine/core/behaviour.h"
 #include "engine/reflect/reflect.h"
 #include "level/runtime/base_component.h"
 #include "level/runtime/logic_connections.h"

@@ -12,6 +12,7 @@
 #include "engine/math/rect.h"
 #include "engine/math/vector.h"
 #include "engine/reflect/reflect.h"
+#include "engine/render/render_texture.h"
 
 namespace engine {
 
@@ -39,9 +40,13 @@ public:
     void SetDepth(float depth) { _depth = depth; }
     int32_t CullingMask() const { return _cullingMask; }
     void SetCullingMask(int32_t mask) { _cullingMask = mask; }
-    /// The order of transparent objects; Default at first. Not stored.
+    /// The order of transparent objects; Default at first.
     TransparencySortMode SortMode() const { return _sortMode; }
     void SetSortMode(TransparencySortMode mode) { _sortMode = mode; }
+    /// The texture the camera draws into; none draws to the screen. Headless, the camera only
+    /// records it.
+    const Ref<RenderTexture>& TargetTexture() const { return _targetTexture; }
+    void SetTargetTexture(const Ref<RenderTexture>& texture) { _targetTexture = texture; }
 
     /// The part of the screen drawn to, normalised (0..1); the whole screen by default.
     const Rect& ViewportRect() const { return _rect; }
@@ -104,10 +109,11 @@ private:
     TransparencySortMode _sortMode = TransparencySortMode::Default;
     float _aspect = 0.0f;
     Rect _rect{0, 0, 1, 1};
+    Ref<RenderTexture> _targetTexture;
 
     REFLECT_DERIVED(Camera, Behaviour, SERIALIZED(_fieldOfView), SERIALIZED(_orthographic),
                     SERIALIZED(_orthographicSize), SERIALIZED(_near), SERIALIZED(_far),
-                    SERIALIZED(_depth), SERIALIZED(_cullingMask))
+                    SERIALIZED(_depth), SERIALIZED(_cullingMask), SERIALIZED(_sortMode))
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/ui/rect_transform.h"
 
 REFLECT_DEFINE(engine::Image)
+REFLECT_DEFINE(engine::RawImage)
 
 namespace engine {
 

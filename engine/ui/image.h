@@ -72,6 +72,8 @@ public:
 private:
     Ref<Object> _texture;
     Rect _uvRect{0, 0, 1, 1};
+
+    REFLECT_DERIVED(RawImage, Graphic, SERIALIZED(_texture))
 };
 
 }  // namespace engine

@@ -2,7 +2,15 @@
 
 #include <algorithm>
 
+REFLECT_DEFINE(engine::Toggle)
+REFLECT_DEFINE(engine::ToggleGroup)
+
 namespace engine {
+
+void Toggle::EngineEnable() {
+    Selectable::EngineEnable();
+    if (_group) _group->RegisterToggle(Ref<Toggle>(this));
+}
 
 void Toggle::Set(bool value, bool notify) {
     if (_isOn == value) return;

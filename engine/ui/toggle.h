@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/delegate.h"
+#include "engine/reflect/reflect.h"
 #include "engine/ui/selectable.h"
 
 namespace engine {
@@ -27,12 +28,18 @@ public:
 
     void OnPointerClick(const PointerEvent& eventData) override;
 
+protected:
+    /// A toggle read with its group joins the group when it is enabled.
+    void EngineEnable() override;
+
 private:
     void Set(bool value, bool notify);
 
     bool _isOn = false;
     Ref<ToggleGroup> _group;
     Ref<Graphic> _graphic;
+
+    REFLECT_DERIVED(Toggle, Selectable, SERIALIZED(_isOn), SERIALIZED(_group), SERIALIZED(_graphic))
 };
 
 class ToggleGroup : public UIBehaviour {
@@ -54,6 +61,8 @@ public:
 private:
     std::vector<Ref<Toggle>> _toggles;
     bool _allowSwitchOff = false;
+
+    REFLECT_DERIVED(ToggleGroup, UIBehaviour, SERIALIZED(_allowSwitchOff))
 };
 
 }  // namespace engine

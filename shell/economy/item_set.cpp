@@ -25,11 +25,16 @@ const std::string& SetNameOfPath(const ItemSet::ItemPath& path) {
 }  // namespace
 
 int32_t ItemSet::Item::GetCost(int32_t currentLevel) const {
-    const auto level = static_cast<float>(currentLevel);
-    float amount = costIncreaseForLevel * level + static_cast<float>(cost);
-    if (geometricCostIncreaseForLevel != 0.0f)
-        amount *= engine::Mathf::Pow(geometricCostIncreaseForLevel, level);
-    return engine::Mathf::RoundToInt(std::min(amount, costMax));
+    return CostAt(static_cast<float>(cost), costIncreaseForLevel, geometricCostIncreaseForLevel,
+                  costMax, currentLevel);
+}
+
+int32_t ItemSet::Item::CostAt(float cost, float increase, float geometric, float max,
+                              int32_t level) {
+    const auto n = static_cast<float>(level);
+    float amount = increase * n + cost;
+    if (geometric != 0.0f) amount *= engine::Mathf::Pow(geometric, n);
+    return engine::Mathf::RoundToInt(std::min(amount, max));
 }
 
 float ItemSet::Item::GetValueSafe(int32_t index, float defaultValue) const {

@@ -43,6 +43,10 @@ public:
         /// costMax, rounded to the nearest integer with halves to even. A price beyond the
         /// integer range gives the nearest bound; not-a-number gives 0.
         int32_t GetCost(int32_t currentLevel) const;
+        /// The same price rule on given terms: (cost + increase x level), times `geometric` to
+        /// the power of the level when it is not 0, capped at `max`, rounded halves to even.
+        static int32_t CostAt(float cost, float increase, float geometric, float max,
+                              int32_t level);
         /// values[index] when there is such a value, else `defaultValue`.
         float GetValueSafe(int32_t index, float defaultValue) const;
         /// The name; else the sprite's text; else the first content's name; else "null".

@@ -59,8 +59,8 @@ private:
     int32_t _targetRwCount = 0;
     RoutineManager::Routine _fUpdate;
 
-    REFLECT(RewardedButton, PRIVATE(_state), PRIVATE(_realState), button, res, loadingRes,
-            rwCountText, PRIVATE(_currentRwCount), PRIVATE(_targetRwCount))
+    REFLECT_STRUCT(RewardedButton, PRIVATE(_state), PRIVATE(_realState), button, res, loadingRes,
+                   rwCountText, PRIVATE(_currentRwCount), PRIVATE(_targetRwCount))
 };
 
 class RewardedButtonAdapter : public engine::Behaviour {

@@ -26,10 +26,42 @@ public:
         std::string source;
     };
     std::vector<Money> money;
+    /// Every analytics event: its name, then " key=value" for each parameter, in order.
+    std::vector<std::string> analytics;
+    /// A reward claim waiting for the test's answer: its name and its listeners.
+    struct Claim {
+        std::string eventName;
+        ClaimCallback answer;
+    };
+    /// While set, reward claims wait in `claims` instead of failing later.
+    bool holdClaims = false;
+    std::vector<Claim> claims;
 
     void FireMoneyTransaction(const std::string& eventName, float amount,
                               const std::string& source) override {
         money.push_back({eventName, amount, source});
+    }
+    void FireAnalyticsEvent(const std::string& eventName,
+                            const engine::Dictionary<std::string, std::string>& extraParams,
+                            int32_t levelIndex) override {
+        std::string line = eventName;
+        for (const auto& entry : extraParams) line += " " + entry.key + "=" + entry.value;
+        if (levelIndex != -1) line += " level=" + std::to_string(levelIndex);
+        analytics.push_back(line);
+    }
+    void ClaimReward(const std::string& eventName, ClaimCallback onStateChanged) override {
+        if (!holdClaims) {
+            GameContext::ClaimReward(eventName, std::move(onStateChanged));
+            return;
+        }
+        claims.push_back({eventName, std::move(onStateChanged)});
+    }
+    /// Answers the oldest waiting claim with `result`.
+    void Answer(ClaimResult result) {
+        ASSERT_FALSE(claims.empty()) << "no claim waits for an answer";
+        const Claim claim = claims.front();
+        claims.erase(claims.begin());
+        claim.answer.Invoke(result);
     }
     void SetModifiedLevelSet(const engine::Ref<ALevelSet>& set) { _modifiedLevelSet = set; }
 
