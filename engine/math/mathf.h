@@ -83,6 +83,19 @@ struct Mathf {
     static int32_t RoundToInt(float f) { return ToInt(Round(f)); }
     /// The whole part, cut toward zero (2.9 -> 2, -2.9 -> -2).
     static int32_t TruncToInt(float f) { return ToInt(std::trunc(f)); }
+    /// a + b and a x b, held at the int range instead of wrapping.
+    static int32_t AddSaturated(int32_t a, int32_t b) {
+        return ClampToInt(static_cast<int64_t>(a) + static_cast<int64_t>(b));
+    }
+    static int32_t MultiplySaturated(int32_t a, int32_t b) {
+        return ClampToInt(static_cast<int64_t>(a) * static_cast<int64_t>(b));
+    }
+    /// `value` held at the int range.
+    static int32_t ClampToInt(int64_t value) {
+        if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+        if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+        return static_cast<int32_t>(value);
+    }
 
     /// 1 for zero and positive values, -1 for negative ones.
     static float Sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }

@@ -28,6 +28,10 @@ std::shared_ptr<AGameContext::Progress> AGameContext::GameProgressValue() const 
     return GameProgress() ? GameProgress()->ValueUnsafe() : nullptr;
 }
 
+void AGameContext::SaveProgress() const {
+    if (GameProgress()) GameProgress()->SaveValue(GameProgress()->ValueUnsafe());
+}
+
 void AGameContext::GetMenuManagerSafe(ScreenFlowListener::Handler menuListener) {
     BaseGameContext<Progress>::GetMenuManagerSafe(
         [listener = std::move(menuListener)](engine::Ref<IMenuManager> manager) {

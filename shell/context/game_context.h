@@ -85,6 +85,9 @@ public:
     engine::Ref<ALevelSet> LevelData() const override;
     /// The saved progress record; none before the save file exists.
     std::shared_ptr<Progress> GameProgressValue() const;
+    /// Asks the save file to save the progress record (coalesced by the save cooldown);
+    /// nothing before the save file exists.
+    void SaveProgress() const;
 
     /// The screen flow; none until the game has started.
     const engine::Ref<VarivAdovovOzozu::UI::MenuManager>& MenuManager() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/text_format.h"
+#include "engine/math/mathf.h"
 #include "shell/context/game_context.h"
 #include "shell/economy/item_set.h"
 
@@ -89,8 +90,7 @@ int32_t AGameProgress::QuantityItemSetData::AddItem(int32_t itemId, int32_t quan
         _itemQuantities.Add(Pair{itemId, quantity});
         return quantity;
     }
-    const int32_t sum =
-        static_cast<int32_t>(static_cast<uint32_t>(old) + static_cast<uint32_t>(quantity));
+    const int32_t sum = engine::Mathf::AddSaturated(old, quantity);
     _itemQuantities[index].quantity = sum;
     return sum;
 }

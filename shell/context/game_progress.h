@@ -94,8 +94,8 @@ public:
         int32_t Item(int32_t itemId) const;
         /// Replaces the quantity in place, or appends a pair.
         void SetItem(int32_t itemId, int32_t quantity);
-        /// Adds `quantity` (which may be negative) and answers the new quantity; a pair that
-        /// reaches 0 or less stays.
+        /// Adds `quantity` (which may be negative) and answers the new quantity, held at the
+        /// int range; a pair that reaches 0 or less stays.
         int32_t AddItem(int32_t itemId, int32_t quantity);
         void Clear() { _itemQuantities.Clear(); }
         QuantityEnumerator GetQuantityEnumerator() const { return QuantityEnumerator(this); }

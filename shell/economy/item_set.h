@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/core/array.h"
 #include "engine/core/object.h"
@@ -56,6 +57,50 @@ public:
         REFLECT_DERIVED(ItemSet::Map, AutoIndexedMap<std::shared_ptr<ItemSet::Item>>)
     };
 
+    /// One item of one set.
+    struct ItemPath {
+        engine::Ref<ItemSet> set;
+        int32_t id = 0;
+
+        ItemPath() = default;
+        ItemPath(engine::Ref<ItemSet> set, int32_t id) : set(std::move(set)), id(id) {}
+
+        /// The set's stackable flag; NullReferenceException without a set.
+        bool Stackable() const;
+        /// The set's item under `id`; the map's error when the set holds none.
+        std::shared_ptr<ItemSet::Item> Item() const;
+        /// id + 23 x the hash of the set's name (ItemSet::NameHash), wrapping in 32 bits.
+        int32_t GetHashCode() const;
+        /// The same set object and the same id.
+        bool operator==(const ItemPath& other) const { return set == other.set && id == other.id; }
+
+        REFLECT_STRUCT(ItemSet::ItemPath, set, id)
+    };
+
+    /// Orders paths by their hash, then by set name and id: a total order in which only equal
+    /// names and ids compare as 0.
+    class ItemPathComparer {
+    public:
+        /// Negative, 0 or positive as `x` comes before, with or after `y`.
+        int32_t Compare(const ItemPath& x, const ItemPath& y) const;
+        bool operator()(const ItemPath& x, const ItemPath& y) const { return Compare(x, y) < 0; }
+    };
+
+    /// Paths are equal when their sets have the same name and their ids are equal.
+    class ItemPathEqualityComparer {
+    public:
+        bool Equals(const ItemPath& x, const ItemPath& y) const;
+        int32_t GetHashCode(const ItemPath& path) const { return path.GetHashCode(); }
+        bool operator()(const ItemPath& x, const ItemPath& y) const { return Equals(x, y); }
+        size_t operator()(const ItemPath& path) const {
+            return static_cast<uint32_t>(path.GetHashCode());
+        }
+    };
+
+    /// The shared comparers.
+    static const ItemPathComparer PathComparer;
+    static const ItemPathEqualityComparer PathEqualityComparer;
+
     /// The item a new player owns and has equipped; -1 for none.
     int32_t defaultItem = -1;
     std::shared_ptr<Map> items = std::make_shared<Map>();
@@ -71,6 +116,18 @@ public:
     std::shared_ptr<Item> GetEquippedItem(const AGameContext& context, int32_t& index) const;
     /// The item under `id`, or none.
     std::shared_ptr<Item> Find(int32_t id) const;
+    /// The hash of a set name that paths use: the same in every run and on every machine (a
+    /// set without a name, or no set, hashes as 0).
+    static int32_t NameHash(const std::string& name);
 
     REFLECT_DERIVED(ItemSet, engine::Object, defaultItem, items, valueLabels, stackable, tag)
+};
+
+/// Paths hash as ItemPath::GetHashCode, so that hashed containers of paths behave the same in
+/// every run.
+template <>
+struct std::hash<ItemSet::ItemPath> {
+    size_t operator()(const ItemSet::ItemPath& path) const {
+        return static_cast<uint32_t>(path.GetHashCode());
+    }
 };

@@ -11,6 +11,7 @@
 #include "shell/flow/game_over_menu.h"
 #include "shell/flow/main_menu.h"
 #include "shell/flow/pause_menu.h"
+#include "shell/market/base_market_menu.h"
 
 REFLECT_DEFINE(VarivAdovovOzozu::UI::MenuManager)
 
@@ -617,6 +618,15 @@ engine::Ref<GameOverMenu> MenuManager::PrepareGameOver(const engine::Ref<GameOve
     return gm;
 }
 
-engine::Ref<BaseMenu> MenuManager::PrepareMarket() { return marketMenu.InstanceSafe(); }
+engine::Ref<BaseMenu> MenuManager::PrepareMarket() {
+    const engine::Ref<BaseMenu> menu = marketMenu.InstanceSafe();
+    if (const auto market = menu.As<BaseMarketMenu>()) {
+        const engine::Ref<MenuManager> self = Self();
+        market->backButtonAction = [self](engine::Ref<BaseMarketMenu> m) {
+            if (self) self->MarketToMain(m);
+        };
+    }
+    return menu;
+}
 
 }  // namespace VarivAdovovOzozu::UI

@@ -1,0 +1,111 @@
+// Catalogues made in code, and a screen flow standing in a started level whose player can
+// carry wallets: the ground the economy's tests stand on.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "../flow/flow_fixture.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "shell/economy/item_set.h"
+#include "shell/economy/wallet_component.h"
+#include "shell/flow/list_element.h"
+#include "shell/menus/ui_item.h"
+
+namespace economy_test {
+
+using engine::Ref;
+
+/// One item: its name, base cost, cost added per level and default level.
+struct ItemSpec {
+    std::string name;
+    int32_t cost = 0;
+    float increase = 0.0f;
+    int32_t defaultLevel = 0;
+    engine::Array<float> values = nullptr;
+};
+
+/// A catalogue named `name` with `items` under ids 0, 1, ...
+inline Ref<ItemSet> MakeSet(const std::string& name, bool stackable,
+                            std::initializer_list<ItemSpec> items, int32_t defaultItem = -1) {
+    auto set = engine::Object::Create<ItemSet>();
+    set->SetName(name);
+    set->stackable = stackable;
+    set->defaultItem = defaultItem;
+    for (const ItemSpec& spec : items) {
+        auto item = std::make_shared<ItemSet::Item>();
+        item->name = spec.name;
+        item->cost = spec.cost;
+        item->costIncreaseForLevel = spec.increase;
+        item->defaultLevel = spec.defaultLevel;
+        item->values = spec.values;
+        (void)set->items->AddElement(item);
+    }
+    return set;
+}
+
+/// A hidden list cell under `parent` with `texts` rich texts, one image and one clickable part.
+inline Ref<UIItem> CellTemplate(const Ref<engine::RectTransform>& parent, int32_t texts) {
+    const auto rect = engine::CreateUIObject("Cell", parent);
+    auto cell = rect->GetGameObject()->AddComponent<UIItem>();
+    engine::Array<Ref<engine::Text>> labels(texts);
+    for (int32_t i = 0; i < texts; ++i)
+        labels[i] =
+            engine::CreateUIObject("Text", rect)->GetGameObject()->AddComponent<engine::Text>();
+    cell->richTexts = labels;
+    cell->images = {
+        engine::CreateUIObject("Icon", rect)->GetGameObject()->AddComponent<engine::Image>()};
+    auto part = std::make_shared<UIItem::Button>();
+    part->button = rect->GetGameObject()->AddComponent<engine::Button>();
+    cell->buttons = {part};
+    rect->GetGameObject()->SetActive(false);
+    return cell;
+}
+
+/// A hidden shop cell under `parent` with a detail text, an image and both buttons.
+inline Ref<ListElement> ShopCellTemplate(const Ref<engine::RectTransform>& parent) {
+    const auto rect = engine::CreateUIObject("Shop Cell", parent);
+    rect->GetGameObject()->SetActive(false);
+    auto cell = rect->GetGameObject()->AddComponent<ListElement>();
+    cell->detail =
+        engine::CreateUIObject("Price", rect)->GetGameObject()->AddComponent<engine::Text>();
+    cell->images = {
+        engine::CreateUIObject("Icon", rect)->GetGameObject()->AddComponent<engine::Image>()};
+    cell->mainButton =
+        engine::CreateUIObject("Buy", rect)->GetGameObject()->AddComponent<engine::Button>();
+    cell->secondaryButton =
+        engine::CreateUIObject("Equip", rect)->GetGameObject()->AddComponent<engine::Button>();
+    return cell;
+}
+
+/// The flow of the bare test scene, standing in its first level.
+class EconomyTest : public flow_test::FlowTest {
+protected:
+    EconomyTest() { StartLevel(); }
+
+    void StartLevel() {
+        Boot("scenes/Bare");
+        EXPECT_TRUE(flow->TryOpenLevel(flow_test::ID::New(0, 0)));
+        Settle();
+        Take();
+        coins = MakeSet("coins", true, {{"Coin"}, {"Gem"}});
+    }
+
+    /// A started wallet of `coins` on a new object under the level player.
+    Ref<WalletComponent> MakeWallet(bool persistent) {
+        auto carrier = engine::GameObject::Create("Carrier");
+        carrier->GetTransform()->SetParent(player()->GetTransform(), false);
+        auto wallet = WalletComponent::Create(player(), carrier, coins, persistent);
+        _world->Step();
+        return wallet;
+    }
+
+    Ref<ItemSet> coins;
+};
+
+}  // namespace economy_test
