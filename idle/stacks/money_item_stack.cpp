@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "engine/base/errors.h"
 #include "engine/core/log.h"
@@ -211,6 +212,9 @@ void MoneyItemStack::DetachBills() {
 }
 
 void MoneyItemStack::RestoreBills() {
+    // The bills were members a moment ago: filters that refuse now must not lose them.
+    std::vector<engine::Ref<IFilter>> held;
+    held.swap(filters);
     for (ItemMoneyCounter& bill : _detached) {
         int32_t key = -1;
         if (!AddMoneyItem(bill.item, key)) {
@@ -220,6 +224,7 @@ void MoneyItemStack::RestoreBills() {
         const int32_t slot = _counterItems.AddFast();
         std::swap(_counterItems.array[slot], bill);
     }
+    filters.swap(held);
 }
 
 void MoneyItemStack::RecycleBill(const engine::Ref<Item>& bill) {
