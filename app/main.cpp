@@ -29,6 +29,7 @@
 #include "idle/navigation/nav_mesh_component.h"
 #include "level/context/audio_mixer_control.h"
 #include "level/runtime/level_player.h"
+#include "modules/runner/runner_controller.h"
 
 namespace {
 
@@ -166,6 +167,11 @@ int Report(int frames) {
             std::printf("navigation mesh: placed, baked within %s to %s\n",
                         box.Min().ToString().c_str(), box.Max().ToString().c_str());
         }
+    }
+    for (const auto& runner : engine::Object::FindObjectsOfType<RunnerController>()) {
+        std::printf("runner: piece %d at %.2f of it, %.2f off the centre line, at %s\n",
+                    runner->RoadPieceIndex(), runner->RoadPiecePercentage(), runner->SideOffset(),
+                    runner->GetTransform()->Position().ToString().c_str());
     }
     for (const auto& manager : engine::Object::FindObjectsOfType<UI::MenuManager>()) {
         std::string stack;

@@ -6,9 +6,12 @@
 #include "app/sample_boot.h"
 #include "engine/assets/asset_database.h"
 #include "engine/core/text_format.h"
+#include "level/runtime/level.h"
 #include "shell/context/base_level_player.h"
 #include "shell/context/game_context.h"
+#include "shell/economy/ui_money_extension.h"
 #include "shell/flow/menu_manager.h"
+#include "shell/market/base_market_menu.h"
 
 LEVEL_COMPONENT_DEFINE(SampleTickComponent)
 LEVEL_COMPONENT_DEFINE(SampleShowMenuComponent)
@@ -110,6 +113,20 @@ void SayStored(const Flow& flow) {
         progress->TotalScore(), progress->NextLevelToPlay().ToString()));
 }
 
+/// Says what the shop shows and what it sells.
+void WatchMarket(const engine::Ref<BaseMarketMenu>& market) {
+    market->onOpen += [](engine::Ref<BaseMenu> opened) {
+        const auto money = opened->GetExtension<UIMoneyExtension>();
+        if (money && money->costCollection.Count() > 0)
+            Say("money shown: " + money->costCollection[0]->richTexts[0]->GetText());
+    };
+    market->onItemBought += [market](engine::Ref<ItemSet> set, int32_t id) {
+        const auto progress = market->GetSaveData();
+        Say(engine::Format("bought '{0}'; total score {1}", (*set->items)[id]->name,
+                           progress->TotalScore()));
+    };
+}
+
 void WatchPlayer(const engine::Ref<Flow>& flow, const engine::Ref<BaseLevelPlayer<>>& player) {
     const std::string key = LevelKey(*flow);
     player->OnGameStart += [key](engine::Ref<LevelPlayer> started) {
@@ -140,14 +157,15 @@ void Watch(const engine::Ref<Flow>& flow) {
     flow->onPlayerCreated += [](engine::Ref<Flow> running, engine::Ref<LevelPlayer> player) {
         if (const auto shell = player.As<BaseLevelPlayer<>>()) WatchPlayer(running, shell);
     };
-    for (auto* reference :
-         {&flow->mainMenu, &flow->gameHud, &flow->pauseMenu, &flow->gameOverMenu}) {
+    for (auto* reference : {&flow->mainMenu, &flow->gameHud, &flow->pauseMenu, &flow->gameOverMenu,
+                            &flow->marketMenu}) {
         if (const engine::Ref<BaseMenu>& menu = reference->Instance()) {
             menu->onOpen += [](engine::Ref<BaseMenu> opened) {
                 Say("menu '" + opened->GetGameObject()->Name() + "' open");
             };
         }
     }
+    if (const auto market = flow->marketMenu.GetTyped<BaseMarketMenu>()) WatchMarket(market);
     for (int32_t i = 0; !flow->extraMenus.IsNull() && i < flow->extraMenus.Count(); ++i) {
         if (const engine::Ref<BaseMenu>& menu = flow->extraMenus[i].InstanceSafe()) {
             menu->onOpen += [](engine::Ref<BaseMenu> opened) {
@@ -155,6 +173,33 @@ void Watch(const engine::Ref<Flow>& flow) {
             };
         }
     }
+}
+
+/// A level the catalogue does not list (a sample of one kind of component) plays on its own,
+/// without the screen flow's loading screen and results; a shell level reports its start and end.
+bool PlayOutsideCatalogue(const engine::Ref<AGameContext>& context, const std::string& key) {
+    engine::Ref<Level> level;
+    try {
+        level = engine::AssetDatabase::Load<Level>(key);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr,
+                     "game: the shell catalogue lists no level '%s', and it cannot be loaded: %s\n",
+                     key.c_str(), error.what());
+        return false;
+    }
+    context->GetMenuManagerSafe([context, level, key](engine::Ref<Flow>) {
+        Say("level '" + key + "' is not in the catalogue: it plays outside the screen flow");
+        const engine::Ref<LevelPlayer> player = level->PlayLevel();
+        const auto shell = player.As<BaseLevelPlayer<>>();
+        if (!shell) return;
+        shell->SetContext(context);
+        shell->OnLevelFinish += [key](engine::Ref<BaseLevelPlayer<>> finished,
+                                      BaseLevelPlayer<>::LevelFinishParams params) {
+            Say(engine::Format("level '{0}' {1}: score {2}", key, params.success ? "won" : "lost",
+                               finished->Score()));
+        };
+    });
+    return true;
 }
 
 }  // namespace
@@ -171,10 +216,8 @@ bool StartShellLevel(const std::string& key) {
     const engine::Ref<AGameContext> context = ShellContext();
     if (!context) return false;
     ID id;
-    if (!TryFindLevel(context->LevelData().Get(), key, id)) {
-        std::fprintf(stderr, "game: the shell catalogue lists no level '%s'\n", key.c_str());
-        return false;
-    }
+    if (!TryFindLevel(context->LevelData().Get(), key, id))
+        return PlayOutsideCatalogue(context, key);
     context->GetMenuManagerSafe([id](engine::Ref<Flow> flow) {
         if (!flow) return;
         flow->NotifyWhenAvailable([flow, id] {

@@ -5,7 +5,6 @@
 #include "engine/base/errors.h"
 #include "shell/flow/menu_manager.h"
 
-REFLECT_DEFINE(BasicMarketMenu::Elements)
 REFLECT_DEFINE(BasicMarketMenu)
 
 void BasicMarketMenu::Prepare() {

@@ -17,9 +17,7 @@ class MenuManager;
 
 class BasicMarketMenu : public BaseMarketMenu {
 public:
-    class Elements : public UICollection<ListElement> {
-        REFLECT_DERIVED(BasicMarketMenu::Elements, UICollection<ListElement>)
-    };
+    using Elements = UICollection<ListElement>;
 
     /// The catalogue shown; non-stackable.
     engine::Ref<ItemSet> itemSet;

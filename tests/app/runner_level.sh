@@ -2,7 +2,8 @@
 # Opens the shell sample's first level through the screen flow twice on one new data folder: the
 # first run starts a new progress at the start level and stores the win, the second reads it back
 # and adds the best score to the total again. The content reads without a fault; a level without
-# a shell scene, or a level the catalogue does not list, is refused.
+# a shell scene, or a level that is neither in the catalogue nor in the content, is refused. A
+# level the catalogue does not list plays on its own: the yard bakes its navigation mesh.
 set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
@@ -30,6 +31,11 @@ if "$game" --data-dir "$data" --level levels/shell/first --frames 1 >/dev/null 2
     exit 1
 fi
 if "$game" --data-dir "$data" --scene Shell --level levels/none --frames 1 >/dev/null 2>&1; then
-    echo "a level the catalogue does not list was accepted" >&2
+    echo "a level the content does not hold was accepted" >&2
     exit 1
 fi
+
+yard="$("$game" --data-dir "$data" --scene Shell --level levels/navigation --frames 30)"
+expect "$yard" "level 'levels/navigation' is not in the catalogue: it plays outside the screen flow"
+expect "$yard" "navigation mesh: placed, baked within"
+

@@ -34,7 +34,7 @@ TEST(ItemCluster, ChangesKeepTheirInvariantsAndRefuseWithoutChanging) {
     engine::TestWorld world;
     const auto coins = MakeSet("coins", true, {});
     const auto gems = MakeSet("gems", true, {});
-    const int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     const struct {
         const char* what;
         Pairs before;
@@ -70,7 +70,7 @@ TEST(ItemCluster, ChangesKeepTheirInvariantsAndRefuseWithoutChanging) {
          {{5, 0}}},
         {"additions hold at the int range",
          {{5, 10}},
-         [kMax](ItemCluster& b) {
+         [](ItemCluster& b) {
              b.Add(5, kMax);
              return true;
          },
