@@ -1,9 +1,11 @@
 // Shared set-up of the idle economy tests: a clean engine stepping frames of one fixed step each,
 // a level player to hang stacks and pools under, item templates of two classes, stacks laid out in
-// code and characters that carry a stack or a wallet into trigger zones.
+// code, characters that carry a stack or a wallet into trigger zones, and game contexts whose save
+// file lives in a fresh persistent folder.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/test_world.h"
 #include "engine/core/transform.h"
+#include "engine/files/temporary_folder.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "idle/items/item.h"
@@ -19,6 +22,7 @@
 #include "idle/stacks/grid_item_stack.h"
 #include "idle/stacks/vertical_item_stack.h"
 #include "shell/context/base_level_player.h"
+#include "shell/context/game_context.h"
 
 namespace idle_economy_test {
 
@@ -92,6 +96,26 @@ protected:
         return box;
     }
 
+    /// A new game context that reads the save file of the test's persistent folder (made on
+    /// first use); the level player's context when `forPlayer`. Each context is one session; it
+    /// is put to sleep once it has made its save file, so that it starts no game.
+    Ref<GameContext> Session(bool forPlayer = true) {
+        if (!folder) folder.emplace("/tmp", "idle_test");
+        auto context = GameObject::Create("context")->AddComponent<GameContext>();
+        context->GetGameObject()->SetActive(false);
+        if (forPlayer) player->SetContext(context);
+        return context;
+    }
+    /// The integer under `key` in the save file as a new session reads it (-1 when absent).
+    int32_t SavedInt(const std::string& key) {
+        auto reader = Session(false);
+        const int32_t value = reader->GameProgressValue()->GetInt(key, -1);
+        engine::Object::DestroyImmediate(reader->GetGameObject());
+        return value;
+    }
+
+    // Declared first, so that the folder outlives every object of the world.
+    std::optional<engine::TemporaryPersistentFolder> folder;
     engine::TestWorld world;
     Ref<BaseLevelPlayer<>> player;
     Ref<ItemClass> classA, classB;

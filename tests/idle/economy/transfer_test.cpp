@@ -1,14 +1,18 @@
 // Automatic transfer by proximity and the money pile: a character's stack filled at the zone's
-// rate, a character leaving mid-transfer, bills chosen by denomination, taken last first and
-// paid into the wallet of a character standing at the pile.
+// rate, a character leaving mid-transfer, a pile that stops being empty looked at again, bills
+// chosen by denomination, taken last first, kept in the save file and paid into the wallet of a
+// character standing at the pile.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
 
 #include "engine/physics/rigidbody.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "idle/stacks/money_item_stack.h"
 #include "idle/transfer/auto_item_transfer.h"
+#include "idle/transfer/item_collector_ui.h"
 #include "idle/transfer/wallet_item_depositor.h"
 #include "shell/economy/wallet_component.h"
 #include "tests/idle/economy/economy_fixture.h"
@@ -89,6 +93,64 @@ TEST_F(Transfers, AnItemTheReceiverRefusesAfterAllGoesBackToTheSource) {
     world.Step(10);
     EXPECT_EQ(source->ItemCount(), 3);
     EXPECT_EQ(carried->ItemCount(), 0);
+}
+
+/// Counts the trigger contact starts its object hears.
+class EnterCounter : public engine::Behaviour {
+public:
+    int32_t enters = 0;
+    void OnTriggerEnter(const Ref<engine::Collider>&) override { ++enters; }
+    REFLECT_DERIVED(idle_economy_test::EnterCounter, engine::Behaviour)
+};
+
+TEST_F(Transfers, APileThatStopsBeingEmptyIsLookedAtAgainByTheZoneAroundIt) {
+    auto pileZone = Zone("pile", {0, 0, 0}, {1, 1, 1});
+    pileZone->GetGameObject()->SetTag(BaseItemStack::c_tag);
+    auto pile = Grid(2, 2, Vector3::One, 100, pileZone->GetGameObject());
+    auto display = pileZone->GetGameObject()->AddComponent<ItemCollectorUI>();
+    display->stackCollider = pileZone;
+    display->depotUIText =
+        engine::CreateUIObject("count")->GetGameObject()->AddComponent<engine::Text>();
+    pileZone->GetGameObject()->SetActive(true);
+
+    auto go = Character("collector", {-10, 0, 0}, "");
+    auto carried = Grid(2, 2, Vector3::One, 100, go);
+    auto collector = go->AddComponent<AutoItemCollector>();
+    collector->stack = carried;
+    collector->trigger = go->GetComponent<engine::SphereCollider>();
+    auto counter = go->AddComponent<EnterCounter>();
+    go->SetActive(true);
+    world.Step();
+    EXPECT_EQ(display->depotUIText->GetText(), "0 / 100");
+    MoveTo(go, {0, 0, 0});
+    world.Step(3);
+    EXPECT_EQ(counter->enters, 1);
+    EXPECT_EQ(collector->Depositers().Count(), 0) << "an empty pile is declined";
+
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(pile->AddItem(Spawn(boxA)));
+    world.Step();  // the display turns the pile's collider off and on after the frame's updates
+    EXPECT_EQ(display->depotUIText->GetText(), "3 / 100");
+    world.Step();
+    EXPECT_EQ(counter->enters, 2) << "a fresh contact start";
+    EXPECT_EQ(collector->Depositers().Count(), 1);
+    world.Step(30);
+    EXPECT_EQ(carried->ItemCount(), 3);
+    EXPECT_EQ(display->depotUIText->GetText(), "0 / 100");
+
+    // Still tracked: the record kept while the pile was empty catches up to its due count at
+    // once, so the pile is emptied within the frame and no toggle is needed.
+    world.Step(50);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(pile->AddItem(Spawn(boxA)));
+    world.Step();
+    EXPECT_EQ(carried->ItemCount(), 5);
+    EXPECT_EQ(collector->Depositers()[0].sentCount, 5);
+    // A fresh start of a tracked pile changes nothing.
+    pileZone->SetEnabled(false);
+    pileZone->SetEnabled(true);
+    world.Step(2);
+    EXPECT_EQ(counter->enters, 3);
+    ASSERT_EQ(collector->Depositers().Count(), 1);
+    EXPECT_EQ(collector->Depositers()[0].sentCount, 5);
 }
 
 class Money : public EconomyTest {
@@ -224,7 +286,33 @@ TEST_F(Money, AWalletAtThePileIsPaidEveryCooldownUntilItIsEmpty) {
     EXPECT_EQ(pile->GetTotalMoney(), 7) << "a record whose wallet is gone takes nothing";
 }
 
+TEST_F(Money, APersistentPileKeepsItsTotalInTheSaveFile) {
+    const std::string key = "unit_0-4Upg";
+    auto earlier = Session(false);
+    earlier->GameProgressValue()->SetInt(key, 42);
+    earlier->SaveProgress();
+
+    auto pile = Pile({1, 10});
+    EXPECT_FALSE(pile->TrySaveMoney()) << "not persistent";
+    EXPECT_FALSE(pile->TrySetPersistent(Session(), ""));
+    ASSERT_TRUE(pile->TrySetPersistent(Session(), key));
+    EXPECT_EQ(Bills(*pile), (Bills_{10, 10, 10, 10, 2}));
+    EXPECT_FALSE(pile->TrySetPersistent(player->Context(), "other")) << "one key per pile";
+    EXPECT_EQ(pile->GetTotalMoney(), 42);
+
+    ASSERT_TRUE(pile->AddMoney(8, false));
+    EXPECT_EQ(SavedInt(key), 50);
+    ExposedList<ItemCluster> taken;
+    ASSERT_TRUE(pile->RemoveMoney(15, taken));
+    EXPECT_EQ(SavedInt(key), 35);
+    ASSERT_TRUE(pile->RemoveMoney(100, taken));
+    EXPECT_EQ(SavedInt(key), 0);
+    EXPECT_FALSE(pile->RemoveMoney(1, taken));
+    EXPECT_EQ(SavedInt("other"), -1);
+}
+
 }  // namespace
 }  // namespace idle_economy_test
 
 REFLECT_DEFINE(idle_economy_test::RefusingFilter)
+REFLECT_DEFINE(idle_economy_test::EnterCounter)
