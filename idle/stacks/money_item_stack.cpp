@@ -21,6 +21,9 @@ constexpr int32_t kMoneyMax = std::numeric_limits<int32_t>::max();
 int32_t MoneyAmountOf(const ItemCluster& cluster) {
     return cluster.items.IsNull() || cluster.items.Count() == 0 ? 0 : cluster.items[0].count;
 }
+int32_t MoneyAmountOf(const std::shared_ptr<ItemCluster>& cluster) {
+    return cluster ? MoneyAmountOf(*cluster) : 0;
+}
 
 int32_t MoneyCurrencyOf(const ItemCluster& cluster) {
     return cluster.items.IsNull() || cluster.items.Count() == 0 ? 0 : cluster.items[0].id;
@@ -145,8 +148,9 @@ bool MoneyItemStack::PlaceBills(int32_t money) {
                 return false;
             }
             const int32_t slot = _counterItems.AddFast();
-            MoneyWriteCluster(_counterItems.array[slot].cluster, denomination.minValue.set,
-                              MoneyCurrencyOf(denomination.minValue), amount);
+            const ItemCluster* value = denomination.minValue.get();
+            MoneyWriteCluster(_counterItems.array[slot].cluster, value ? value->set : nullptr,
+                              value ? MoneyCurrencyOf(*value) : 0, amount);
             _counterItems.array[slot].item = bill;
         } else {
             if (_counterItems.Count() == 0) return false;

@@ -4,6 +4,7 @@
 // total in the saved progress, so that uncollected money survives a restart.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/array.h"
@@ -21,10 +22,10 @@ class AGameContext;
 
 class MoneyItemStack : public BaseItemStack {
 public:
-    /// A denomination: the amount one bill stands for (the first pair of `minValue`) and the
-    /// bill's template.
+    /// A denomination: the amount one bill stands for (the first pair of `minValue`; none stands
+    /// for 0) and the bill's template.
     struct MoneyItem {
-        ItemCluster minValue;
+        std::shared_ptr<ItemCluster> minValue;
         engine::Ref<Item> item;
 
         REFLECT_STRUCT(MoneyItemStack::MoneyItem, minValue, item)

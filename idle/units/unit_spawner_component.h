@@ -18,6 +18,7 @@
 
 template <class T>
 class BaseLevelPlayer;
+class BaseGameProgress;
 class IUnitRank;
 
 /// Whether a rank has been reached, and what to do once it is.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <vector>
 
+#include "engine/assets/instantiate.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -169,8 +170,8 @@ protected:
         pile->deactivateItems = false;
         engine::Array<MoneyItemStack::MoneyItem> items(static_cast<int32_t>(denominations.size()));
         for (size_t i = 0; i < denominations.size(); ++i) {
-            items[static_cast<int32_t>(i)].minValue = ItemCluster(coins);
-            items[static_cast<int32_t>(i)].minValue.Add(0, denominations[i]);
+            items[static_cast<int32_t>(i)].minValue = std::make_shared<ItemCluster>(coins);
+            items[static_cast<int32_t>(i)].minValue->Add(0, denominations[i]);
             items[static_cast<int32_t>(i)].item = Template("bill", classA);
         }
         pile->moneyItems = items;
@@ -214,6 +215,16 @@ TEST_F(Money, AddsChooseTheLargestBillsAndTheSmallestCarriesTheRest) {
         EXPECT_EQ(Bills(*pile), c.bills) << c.adds.size() << " adds, first " << c.adds[0];
         EXPECT_EQ(pile->CounterItemsCount(), pile->ItemCount());
     }
+}
+
+TEST_F(Money, AnInstanceOfAPileKeepsItsDenominationsApartFromTheOriginals) {
+    auto pile = Pile({1, 10});
+    auto copy = engine::Instantiate(pile, player->GetTransform(), false);
+    ASSERT_TRUE(copy->AddMoney(12, false));
+    EXPECT_EQ(Bills(*copy), (Bills_{10, 2}));
+    copy->moneyItems[1].minValue->items[0].count = 5;
+    ASSERT_TRUE(pile->AddMoney(12, false));
+    EXPECT_EQ(Bills(*pile), (Bills_{10, 2})) << "the copy's denominations are its own";
 }
 
 TEST_F(Money, RemovalTakesUpToTheAmountLastBillFirstAndNeverAZero) {
