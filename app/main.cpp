@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/idle_sample.h"
 #include "app/runner_options.h"
 #include "app/sample_behaviours.h"
 #include "app/sample_boot.h"
@@ -167,6 +168,7 @@ int Report(int frames) {
             std::printf("navigation mesh: placed, baked within %s to %s\n",
                         box.Min().ToString().c_str(), box.Max().ToString().c_str());
         }
+        ReportIdleYard(*player);
     }
     for (const auto& runner : engine::Object::FindObjectsOfType<RunnerController>()) {
         std::printf("runner: piece %d at %.2f of it, %.2f off the centre line, at %s\n",
