@@ -198,7 +198,8 @@ bool MoneyItemStack::RemoveMoneyWithoutSave(int32_t money, ExposedList<ItemClust
         if (clusters && amount > 0)
             MoneyWriteCluster(clusters->array[clusters->AddFast()], bill.cluster.set,
                               MoneyCurrencyOf(bill.cluster), amount);
-        (void)_counterItems.RemoveLastFast();
+        // The slot keeps its storage for the next bill (taking the entry out would copy it).
+        _counterItems.SetCountFast(_counterItems.Count() - 1);
         rest -= amount;
     }
     PlayEffect(incomeCollectedEffect);
