@@ -113,6 +113,11 @@ public:
 /// gating unit of five ranks, whose output 258 goes to the probe under key 2.
 class SavedUnits : public EconomyTest {
 protected:
+    // The components hold their dictionary, as a level player's do, until it is cleared.
+    ~SavedUnits() override {
+        for (const auto& components : _started) components->Clear();
+    }
+
     struct UnitLevel {
         std::shared_ptr<UnitSpawnerComponent::Data> gated, gate;
         std::shared_ptr<PortProbe> ports = std::make_shared<PortProbe>();
@@ -131,7 +136,7 @@ protected:
         level.gate->ranks[2].hasOutput = true;
         level.gate->Connections()->AddConnection(
             {7, UnitSpawnerComponent::c_rankOutputOffset + 2, 2});
-        auto components = std::make_shared<ComponentDictionary>();
+        auto components = _started.emplace_back(std::make_shared<ComponentDictionary>());
         components->Add(0, level.gated);
         components->Add(1, level.gate);
         components->Add(2, level.ports);
@@ -166,6 +171,8 @@ private:
         data->ranks = engine::Array<UnitSpawnerComponent::RankData>(rankCount);
         return data;
     }
+
+    std::vector<std::shared_ptr<ComponentDictionary>> _started;
 };
 
 TEST_F(SavedUnits, ASavedRankRevealsTheUnitsItGatesWhenTheLevelLoadsAgain) {
