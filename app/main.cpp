@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/idle_sample.h"
 #include "app/runner_options.h"
 #include "app/sample_behaviours.h"
 #include "app/sample_boot.h"
@@ -209,6 +210,7 @@ int Report(int frames) {
         int zoneCount = 0, activeZones = 0;
         for (; zones.MoveNext(); ++zoneCount) activeZones += zones.Current()->IsActive() ? 1 : 0;
         if (zoneCount > 0) std::printf("camera zones: %d of %d active\n", activeZones, zoneCount);
+        ReportIdleYard(*player);
     }
     for (const auto& camera : engine::Object::FindObjectsOfType<Platformer::Side2DCamera>()) {
         std::printf("side camera: rig at %s, target at %s, %d settings records\n",

@@ -1,5 +1,8 @@
 #include "engine/core/component.h"
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/behaviour.h"
 #include "engine/core/detail/lifecycle.h"
 #include "engine/core/game_object.h"
@@ -9,7 +12,53 @@ namespace engine {
 
 namespace {
 const std::string kEmpty;
-}
+
+// What one activation or deactivation pass over an object visits: its components as they were
+// when the pass began, then its children. A pass runs callbacks that may start passes of their
+// own; each pass borrows the lists of its nesting level, which keep their storage, so that
+// passes in steady play allocate nothing.
+struct LifecyclePassLists {
+    std::vector<Component*> components;
+    std::vector<GameObject*> children;
+};
+
+class BorrowedPassLists {
+public:
+    BorrowedPassLists() {
+        if (_depth == Levels().size()) Levels().push_back(std::make_unique<LifecyclePassLists>());
+        _lists = Levels()[_depth++].get();
+    }
+    ~BorrowedPassLists() {
+        _lists->components.clear();
+        _lists->children.clear();
+        --_depth;
+    }
+    BorrowedPassLists(const BorrowedPassLists&) = delete;
+    BorrowedPassLists& operator=(const BorrowedPassLists&) = delete;
+
+    /// The object's components now.
+    const std::vector<Component*>& Components(const std::vector<Component*>& of) {
+        _lists->components.assign(of.begin(), of.end());
+        return _lists->components;
+    }
+    /// The object's children now.
+    const std::vector<GameObject*>& Children(const GameObject& go) {
+        if (const Transform* t = go.TransformRaw())
+            for (Transform* child : t->ChildrenRaw())
+                if (child->Owner()) _lists->children.push_back(child->Owner());
+        return _lists->children;
+    }
+
+private:
+    static std::vector<std::unique_ptr<LifecyclePassLists>>& Levels() {
+        static std::vector<std::unique_ptr<LifecyclePassLists>> levels;
+        return levels;
+    }
+    static inline size_t _depth = 0;
+    LifecyclePassLists* _lists;
+};
+
+}  // namespace
 
 Ref<GameObject> Component::GetGameObject() const {
     return _gameObject ? Ref<GameObject>(_gameObject) : Ref<GameObject>();
@@ -64,8 +113,8 @@ void Lifecycle::Refresh(Component& c) {
 }
 
 void Lifecycle::Activate(GameObject& go) {
-    const std::vector<Component*> components = go._components;
-    for (Component* c : components) {
+    BorrowedPassLists pass;
+    for (Component* c : pass.Components(go._components)) {
         if (c->IsDestroyed() || c->_gameObject != &go) continue;
         if (!go.ActiveInHierarchy()) return;  // a callback deactivated the object again
         if (!c->_awake) {
@@ -74,20 +123,20 @@ void Lifecycle::Activate(GameObject& go) {
         }
         if (!c->IsDestroyed()) Refresh(*c);
     }
-    for (GameObject* child : detail::ChildObjects(go)) {
+    for (GameObject* child : pass.Children(go)) {
         if (child->ActiveSelf() && !child->IsDestroyed()) Activate(*child);
     }
 }
 
 void Lifecycle::Deactivate(GameObject& go) {
-    const std::vector<Component*> components = go._components;
-    for (Component* c : components) {
+    BorrowedPassLists pass;
+    for (Component* c : pass.Components(go._components)) {
         if (c->IsDestroyed() || c->_gameObject != &go) continue;
         Refresh(*c);
         // Coroutines stop with their object, also those of disabled behaviours.
         if (auto* b = dynamic_cast<Behaviour*>(c)) StopCoroutines(b);
     }
-    for (GameObject* child : detail::ChildObjects(go)) {
+    for (GameObject* child : pass.Children(go)) {
         if (child->ActiveSelf() && !child->IsDestroyed()) Deactivate(*child);
     }
 }

@@ -68,12 +68,16 @@ bool GameObject::InNoScene() const {
 }
 
 void GameObject::AssignScene(Scene* scene) {
-    std::vector<GameObject*> stack{this};
+    // No callback runs in here, so one stack that keeps its storage serves every call.
+    static std::vector<GameObject*> stack;
+    stack.push_back(this);
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
         g->_scene = scene;
-        for (GameObject* child : detail::ChildObjects(*g)) stack.push_back(child);
+        if (const Transform* t = g->TransformRaw())
+            for (Transform* child : t->ChildrenRaw())
+                if (child->Owner()) stack.push_back(child->Owner());
     }
 }
 

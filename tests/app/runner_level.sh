@@ -3,7 +3,8 @@
 # first run starts a new progress at the start level and stores the win, the second reads it back
 # and adds the best score to the total again. The content reads without a fault; a level without
 # a shell scene, or a level that is neither in the catalogue nor in the content, is refused. A
-# level the catalogue does not list plays on its own: the yard bakes its navigation mesh.
+# level the catalogue does not list plays on its own: the yard bakes its navigation mesh, and in
+# the idle yard a porter carries boxes from a filling pile to a depot and is paid their price.
 set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
@@ -39,3 +40,13 @@ yard="$("$game" --data-dir "$data" --scene Shell --level levels/navigation --fra
 expect "$yard" "level 'levels/navigation' is not in the catalogue: it plays outside the screen flow"
 expect "$yard" "navigation mesh: placed, baked within"
 
+
+idle="$("$game" --data-dir "$data" --scene Shell --level levels/idle_yard --seconds 13)"
+expect "$idle" "level 'levels/idle_yard' is not in the catalogue: it plays outside the screen flow"
+expect "$idle" "walker 'Porter(Clone)': 3 of 3 stops reached, at (4.00, 0.00, 3.00)"
+expect "$idle" "item stack 'Box pile(Clone)': 12 of 12 items"
+expect "$idle" "item stack 'Load': 0 of 10 items"
+expect "$idle" "buyer 'Depot(Clone)': 10 items bought for 50 money"
+expect "$idle" "money pile 'Till': 0 money in 0 bills"
+expect "$idle" "wallet 'Purse': 50 money"
+expect "$idle" "unit 'unit_0-3': rank 0 of 3, shown"

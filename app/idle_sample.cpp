@@ -1,0 +1,91 @@
+#include "app/idle_sample.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "idle/items/item_pool.h"
+#include "idle/stacks/grid_item_stack.h"
+#include "idle/units/unit_spawner_component.h"
+#include "shell/economy/wallet_component.h"
+
+REFLECT_DEFINE(SampleWalker)
+REFLECT_DEFINE(SampleWalker::Stop)
+REFLECT_DEFINE(SampleBuyer)
+
+void SampleWalker::Awake() { _body = GetComponent<engine::Rigidbody>(); }
+
+void SampleWalker::FixedUpdate() {
+    if (!_body || stops.IsNull() || _reached >= stops.Length()) return;
+    const float now = engine::Time::FixedTime();
+    if (now < _standUntil) return;
+    const engine::Ref<engine::Transform> parent = GetTransform()->Parent();
+    const engine::Vector3& local = stops[_reached].position;
+    const engine::Vector3 target = parent ? parent->TransformPoint(local) : local;
+    const engine::Vector3 from = _body->Position();
+    const engine::Vector3 way = target - from;
+    const float step = speed * engine::Time::FixedDeltaTime();
+    if (way.Magnitude() > step) {
+        _body->MovePosition(from + way.Normalized() * step);
+        return;
+    }
+    _body->MovePosition(target);
+    _standUntil = now + stops[_reached].wait;
+    ++_reached;
+}
+
+void SampleBuyer::FixedUpdate() {
+    if (!stack || !till) return;
+    const auto player = GetTransform()->Root()->GetComponent<LevelPlayer>();
+    while (stack->ItemCount() > 0) {
+        auto members = stack->Items().GetPairEnumerator();
+        if (!members.MoveNext()) break;
+        const engine::Ref<Item> item = members.Current().second;
+        if (!stack->RemoveItem(item)) break;
+        if (player) ItemPool::Get(player)->Recycle(item);
+        ++_bought;
+        if (till->AddMoney(price, false)) _earned += price;
+    }
+}
+
+namespace {
+
+/// The behaviours of type T in the level on `player`.
+template <class T>
+std::vector<engine::Ref<T>> IdleInLevel(const LevelPlayer& player) {
+    std::vector<engine::Ref<T>> found = engine::Object::FindObjectsOfType<T>();
+    std::erase_if(found, [&](const engine::Ref<T>& behaviour) {
+        return !behaviour->GetTransform()->IsChildOf(player.GetTransform());
+    });
+    return found;
+}
+
+}  // namespace
+
+void ReportIdleYard(LevelPlayer& player) {
+    for (const auto& walker : IdleInLevel<SampleWalker>(player)) {
+        std::printf("walker '%s': %d of %d stops reached, at %s\n", walker->Name().c_str(),
+                    walker->StopsReached(), walker->stops.IsNull() ? 0 : walker->stops.Length(),
+                    walker->GetTransform()->Position().ToString().c_str());
+    }
+    for (const auto& buyer : IdleInLevel<SampleBuyer>(player))
+        std::printf("buyer '%s': %d items bought for %d money\n", buyer->Name().c_str(),
+                    buyer->Bought(), buyer->Earned());
+    for (const auto& stack : IdleInLevel<GridItemStack>(player))
+        std::printf("item stack '%s': %d of %d items\n", stack->Name().c_str(), stack->ItemCount(),
+                    stack->maxCount);
+    for (const auto& pile : IdleInLevel<MoneyItemStack>(player))
+        std::printf("money pile '%s': %d money in %d bills\n", pile->Name().c_str(),
+                    pile->GetTotalMoney(), pile->CounterItemsCount());
+    for (const auto& wallet : IdleInLevel<WalletComponent>(player)) {
+        if (wallet->Initialized())
+            std::printf("wallet '%s': %d money\n", wallet->Name().c_str(), wallet->GetAmount(0));
+    }
+    auto units = player.AllComponentsOfType<UnitSpawnerComponent::Data>();
+    while (units.MoveNext()) {
+        const UnitSpawnerComponent::Data& unit = *units.Current();
+        std::printf("unit '%s': rank %d of %d, %s\n", unit.UniqueId().c_str(), unit.Rank(),
+                    unit.RankCount(), unit.IsVisible() ? "shown" : "hidden");
+    }
+}

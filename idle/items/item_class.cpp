@@ -1,0 +1,3 @@
+#include "idle/items/item_class.h"
+
+REFLECT_DEFINE(ItemClass)
