@@ -1,0 +1,3 @@
+#include "engine/render/sprite_renderer.h"
+
+REFLECT_DEFINE(engine::SpriteRenderer)
