@@ -11,6 +11,7 @@
 // intervals are not arranged correctly.".
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -41,7 +42,7 @@ public:
     struct Score {
         engine::Ref<engine::Sprite> icon;
         float value = 0.0f;
-        PrizeData prize;
+        std::shared_ptr<PrizeData> prize = std::make_shared<PrizeData>();
 
         REFLECT_STRUCT(ChallengeData::Score, icon, value, prize)
     };

@@ -87,7 +87,7 @@ bool AutoGiftMenu::UpdateData(const engine::Ref<BaseMenu>&) {
     if (!progress) return false;
     const bool filled = IncreaseValue(*progress);
     if (!UpdateSelectedItem(*progress, filled)) return false;
-    const engine::Ref<engine::Sprite> icon = _prize.Icon();
+    const engine::Ref<engine::Sprite> icon = _prize->Icon();
     for (int32_t i = 0; i < icons.LengthOrZero(); ++i)
         if (icons[i]) icons[i]->SetSprite(icon);
     context->SaveProgress();
@@ -127,10 +127,10 @@ bool AutoGiftMenu::UpdateSelectedItem(AGameProgress& progress, bool filled) {
         progress.SetString(PrizeDataItemSetNameKey, path.set->Name());
         progress.SetInt(PrizeDataItemIdKey, path.id);
     }
-    _prize.set = path.set;
-    _prize.itemId = path.id;
-    _prize.value = 1.0f;
-    _prize.giftType =
+    _prize->set = path.set;
+    _prize->itemId = path.id;
+    _prize->value = 1.0f;
+    _prize->giftType =
         path.set->stackable ? PrizeData::Type::ItemWithQuantity : PrizeData::Type::SingleItem;
     if (filled) {
         (void)progress.RemoveBytes(PrizeDataItemSetNameKey);
@@ -236,7 +236,7 @@ void AutoGiftMenu::GiftCollected(engine::Ref<PrizeDisplayMenu>, bool collected) 
     if (collected && progress) {
         const engine::Ref<BaseLevelPlayer<>> player = CurrentPlayer();
         const float score = player && player->SaveData() ? player->Score() : 0.0f;
-        _prize.ApplyToData(context.Get(), *progress, score, 0, true, "");
+        _prize->ApplyToData(context.Get(), *progress, score, 0, true, "");
         context->SaveProgress();
         mode = ReclaimMode::Claimed;
     }

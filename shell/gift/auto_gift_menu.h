@@ -9,6 +9,7 @@
 // "auto_gift_prize_data:item_id".
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/any.h"
@@ -111,7 +112,7 @@ public:
 
     int32_t OldValue() const { return _oldValue; }
     int32_t NewValue() const { return _newValue; }
-    const PrizeData& Prize() const { return _prize; }
+    const PrizeData& Prize() const { return *_prize; }
     const engine::Ref<PrizeDisplayMenu>& GiftCollectMenu() const { return _giftCollectMenu; }
 
     void OnDestroy() override;
@@ -133,7 +134,7 @@ private:
     uint32_t _lastSession = 0;
     bool _activate = false;
     bool _animationsChecked = false;
-    PrizeData _prize;
+    std::shared_ptr<PrizeData> _prize = std::make_shared<PrizeData>();
 
     REFLECT_MEMBER_ENUM(ReclaimMode, NotReady, Claimed, Unclaimed)
     REFLECT_DERIVED(AutoGiftMenu, MenuExtension, progressStepPercentage, menuRoot,

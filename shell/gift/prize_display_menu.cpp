@@ -25,11 +25,11 @@ void PrizeDisplayMenu::Awake() {
             engine::Action<>::Handler::Bind(this, &PrizeDisplayMenu::ClaimClick);
 }
 
-void PrizeDisplayMenu::SetPrizes(engine::Array<PrizeData> prizes, int32_t rank) {
+void PrizeDisplayMenu::SetPrizes(engine::Array<std::shared_ptr<PrizeData>> prizes, int32_t rank) {
     _prizes = std::move(prizes);
     prizeCollection.SetCount(_prizes.LengthOrZero());
     for (int32_t i = 0; i < _prizes.LengthOrZero(); ++i)
-        ApplyVisual(prizeCollection[i], _prizes[i], rank);
+        if (_prizes[i]) ApplyVisual(prizeCollection[i], *_prizes[i], rank);
 }
 
 void PrizeDisplayMenu::ApplyVisual(const engine::Ref<ListElement>& cell, const PrizeData& prize,

@@ -3,6 +3,7 @@
 // show an advert first) and reports a collected prize; backing out reports it not collected.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/array.h"
 #include "engine/core/delegate.h"
@@ -35,12 +36,12 @@ public:
     int32_t quantitiableItemIconImageIndex = 0;
 
     /// Keeps `prizes` and shows each on a cell, in order, at `rank`.
-    void SetPrizes(engine::Array<PrizeData> prizes, int32_t rank);
+    void SetPrizes(engine::Array<std::shared_ptr<PrizeData>> prizes, int32_t rank);
     /// Shows `prize` on `cell`: its display text, and the item's icon (a stackable item in the
     /// main state, a single item in the secondary state) or the coin icon (main state).
     void ApplyVisual(const engine::Ref<ListElement>& cell, const PrizeData& prize,
                      int32_t rank) const;
-    const engine::Array<PrizeData>& Prizes() const { return _prizes; }
+    const engine::Array<std::shared_ptr<PrizeData>>& Prizes() const { return _prizes; }
 
     /// Answers whether the prizes may be collected; here yes, at once.
     virtual void TryClaim(ClaimAnswer onResult);
@@ -52,7 +53,7 @@ public:
     void Awake() override;
 
 private:
-    engine::Array<PrizeData> _prizes = nullptr;
+    engine::Array<std::shared_ptr<PrizeData>> _prizes = nullptr;
 
     REFLECT_DERIVED(PrizeDisplayMenu, BaseMenu, backButton, claimButton, title, prizeCollection,
                     coinIcon, singleItemIconImageIndex, quantitiableItemIconImageIndex)

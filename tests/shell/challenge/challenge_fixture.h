@@ -31,7 +31,7 @@ inline std::chrono::sys_seconds Monday1030() {
 inline ChallengeData::Score Tier(float value, float coins = 0.0f) {
     ChallengeData::Score score;
     score.value = value;
-    score.prize.value = coins;
+    score.prize->value = coins;
     return score;
 }
 

@@ -26,10 +26,23 @@ public:
         std::string source;
     };
     std::vector<Money> money;
+    /// Each analytics event as "name" followed by " key=value" per parameter.
+    std::vector<std::string> events;
+    std::vector<std::string> interstitials;
 
     void FireMoneyTransaction(const std::string& eventName, float amount,
                               const std::string& source) override {
         money.push_back({eventName, amount, source});
+    }
+    void FireAnalyticsEvent(const std::string& eventName,
+                            const engine::Dictionary<std::string, std::string>& extraParams,
+                            int32_t levelIndex) override {
+        std::string line = eventName;
+        for (const auto& entry : extraParams) line += " " + entry.key + "=" + entry.value;
+        events.push_back(line);
+    }
+    void ShowInterstitial(const std::string& eventName) override {
+        interstitials.push_back(eventName);
     }
     void SetModifiedLevelSet(const engine::Ref<ALevelSet>& set) { _modifiedLevelSet = set; }
 
