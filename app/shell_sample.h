@@ -72,6 +72,10 @@ public:
 /// the scene has no shell game context.
 void WatchShellFlow();
 
+/// Says on the console what the intro video of the loaded scene's intro does: its preparation,
+/// its end and its errors. Nothing when the scene has no intro.
+void WatchIntro();
+
 /// Plays the level asset `key` of the loaded scene's shell game context through its screen flow
 /// once the flow is idle. False, with the reason on standard error, when the scene has no shell
 /// game context or its catalogue does not list `key`.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/asset_database.h"
 #include "engine/base/errors.h"
 #include "engine/core/test_world.h"
 #include "engine/core/time.h"
@@ -177,6 +178,28 @@ TEST(ChallengeWeek, TimeLeftReadsInDaysHoursMinutesAndSeconds) {
                  {7'200, "02h:00m:00s"},
                  {-5, "00h:00m:00s"}};
     for (const auto& c : cases) EXPECT_EQ(ChallengeListUI::ToString(c.seconds), c.text);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChallengeTimetable, TheSampleTimetableOpensItsWeekendRunOnlyAroundTheWeekend) {
+    engine::TestWorld world;
+    engine::AssetDatabase::SetContentRoot(GAME_CONTENT_DIR);
+    const auto data = engine::AssetDatabase::Load<ChallengeData>("settings/challenges");
+    const struct {
+        int32_t time;
+        Open open;
+    } cases[] = {
+        {0, {0, 1}},          // Sunday 00:00
+        {3'600, {0}},         // Sunday 01:00
+        {kMonday10, {0}},     // Monday 10:00
+        {496'799, {0}},       // Friday 17:59:59
+        {496'800, {0, 1}},    // Friday 18:00
+        {kWeek - 1, {0, 1}},  // Saturday 23:59:59
+    };
+    for (const auto& c : cases) EXPECT_EQ(data->GetActiveLevels(c.time), c.open) << c.time;
 }
 
 }  // namespace
