@@ -6,7 +6,7 @@
 #include <chrono>
 #include <memory>
 
-#include "../flow/flow_fixture.h"
+#include "../economy/economy_fixture.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/ui/image.h"
@@ -55,30 +55,6 @@ inline Ref<ChallengeData> Timetable() {
     return data;
 }
 
-/// A hidden cell under `parent` with `texts` rich texts, one image and `buttons` parts.
-template <class T>
-Ref<T> Cell(const std::string& name, const Ref<engine::RectTransform>& parent, int32_t texts,
-            int32_t buttons) {
-    const auto rect = engine::CreateUIObject(name, parent);
-    rect->GetGameObject()->SetActive(false);
-    auto cell = rect->GetGameObject()->AddComponent<T>();
-    engine::Array<Ref<engine::Text>> labels(texts);
-    for (int32_t i = 0; i < texts; ++i)
-        labels[i] =
-            engine::CreateUIObject("Text", rect)->GetGameObject()->AddComponent<engine::Text>();
-    cell->richTexts = labels;
-    cell->images = {
-        engine::CreateUIObject("Image", rect)->GetGameObject()->AddComponent<engine::Image>()};
-    engine::Array<std::shared_ptr<UIItem::Button>> parts(buttons);
-    for (int32_t i = 0; i < buttons; ++i) {
-        parts[i] = std::make_shared<UIItem::Button>();
-        parts[i]->button =
-            engine::CreateUIObject("Button", rect)->GetGameObject()->AddComponent<engine::Button>();
-    }
-    cell->buttons = parts;
-    return cell;
-}
-
 /// A challenge list over `data` whose cells have a free and an advert button.
 inline Ref<ChallengeListUI> ListOf(const Ref<ChallengeData>& data, bool active) {
     const auto root = engine::CreateUIObject("Challenges", nullptr);
@@ -87,9 +63,9 @@ inline Ref<ChallengeListUI> ListOf(const Ref<ChallengeData>& data, bool active) 
     list->data = data;
     list->backButton =
         engine::CreateUIObject("Back", root)->GetGameObject()->AddComponent<engine::Button>();
-    const auto cell = Cell<ChallengeListItem>("Level Cell", root, 3, 2);
-    cell->rewards.itemRes =
-        Cell<UIItem>("Reward", cell->GetTransform().As<engine::RectTransform>(), 1, 0);
+    const auto cell = economy_test::CellOf<ChallengeListItem>("Level Cell", root, 3, 2);
+    cell->rewards.itemRes = economy_test::CellOf<UIItem>(
+        "Reward", cell->GetTransform().As<engine::RectTransform>(), 1, 0);
     list->collection.itemRes = cell;
     return list;
 }
