@@ -163,6 +163,9 @@ TEST_F(ChallengePlay, ARunPaysEachNewlyReachedTierOnceFourTenthsOfASecondApart) 
     EXPECT_TRUE(PaidAmounts().empty());
     EXPECT_EQ(Text(Payout()->bestScore), "7");
     EXPECT_EQ(Text(Payout()->currentScore), "5");
+    EXPECT_LT(tiers[3]->GetTransform()->GetSiblingIndex(),
+              tiers[0]->GetTransform()->GetSiblingIndex())
+        << "still the last tier first after a second showing";
 }
 
 TEST_F(ChallengePlay, ALevelOutsideTheTimetableShowsNoTiersAndPaysNothing) {
