@@ -3,6 +3,7 @@
 // start scene, save file), the run (frames and taps) and the report (what the scene ended as,
 // and whether the progress was kept). A boot that cannot make or write its save file ends the
 // run with exit code 1.
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -36,6 +37,7 @@
 #include "modules/platformer/camera_zones.h"
 #include "modules/runner/runner_controller.h"
 #include "modules/war/war_character.h"
+#include "shell/context/game_context.h"
 
 namespace {
 
@@ -71,6 +73,11 @@ int SaveFailed(const std::string& fault) {
 bool StartEngine(const RunnerOptions& options) {
     engine::Random::InitState(options.seed);
     if (!options.dataDir.empty()) engine::Files::SetPersistentDataPath(options.dataDir);
+    if (options.utc) {
+        engine::Time::SetUtcNow(
+            std::chrono::system_clock::time_point(std::chrono::seconds(*options.utc)));
+        engine::Time::SetUtcOffset(std::chrono::seconds(0));
+    }
     engine::AssetDatabase::SetContentRoot(options.contentDir.empty() ? GAME_CONTENT_DIR
                                                                      : options.contentDir);
     std::printf("engine started: content '%s', frame time %.4f s, seed %d\n",
@@ -111,7 +118,14 @@ bool Boot(const RunnerOptions& options) {
     std::printf("loaded scene '%s' (build index %d) with %d root objects:\n", scene->Name().c_str(),
                 scene->BuildIndex(), scene->RootCount());
     for (const auto& root : scene->GetRootGameObjects()) PrintTree(*root->TransformRaw(), 0);
+    WatchIntro();
     WatchShellFlow();
+    // A scene that takes over later (after an intro) is watched as the start scene is.
+    engine::SceneManager::SceneLoaded() += [](engine::Scene* loaded, engine::LoadSceneMode) {
+        Say(engine::Format("scene '{0}' (build index {1}) took over", loaded->Name(),
+                           loaded->BuildIndex()));
+        WatchShellFlow();
+    };
     return options.level.empty() || StartShellLevel(options.level);
 }
 
@@ -228,6 +242,10 @@ int Report(int frames) {
         for (const auto& menu : manager->MenuStack())
             stack += (stack.empty() ? "" : ", ") + menu->GetGameObject()->Name();
         std::printf("menu stack: %s\n", stack.empty() ? "(empty)" : stack.c_str());
+    }
+    for (const auto& context : engine::Object::FindObjectsOfType<AGameContext>()) {
+        if (const auto progress = context->GameProgressValue())
+            std::printf("shell progress: total score %g\n", progress->TotalScore());
     }
     engine::PlayerLoop::SendApplicationQuit();
     std::printf("ran %d frames (%.2f s of game time); quit\n", frames, engine::Time::TimeSeconds());

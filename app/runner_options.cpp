@@ -1,5 +1,6 @@
 #include "app/runner_options.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -72,12 +73,29 @@ RunnerTap ParseTap(const std::string& name, const std::string& text) {
     return tap;
 }
 
+/// "YYYY-MM-DDTHH:MM:SSZ" as seconds since 1970-01-01 00:00 UTC.
+int64_t ParseUtc(const std::string& name, const std::string& text) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char zone = 0;
+    int used = 0;
+    const bool read = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%n", &year, &month, &day,
+                                  &hour, &minute, &second, &zone, &used) == 7 &&
+                      zone == 'Z' && used == static_cast<int>(text.size());
+    const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(month),
+                                           std::chrono::day(day)};
+    if (!read || !date.ok() || year < 1970 || hour > 23 || minute > 59 || second > 59)
+        throw std::invalid_argument(name + " needs a UTC time as 2024-03-04T10:30:00Z, got '" +
+                                    text + "'");
+    const auto days = std::chrono::sys_days(date).time_since_epoch().count();
+    return static_cast<int64_t>(days) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
 }  // namespace
 
 const char* RunnerUsage() {
     return "usage: game [--frames N] [--seconds S] [--frame-time S] [--data-dir PATH] [--seed N]\n"
            "            [--content PATH] [--scene NAME] [--level KEY] [--tap FRAME:X,Y]...\n"
-           "            [--services FILE] [--check]\n"
+           "            [--services FILE] [--utc TIME] [--check]\n"
            "  Runs the game headless and prints what happens.\n"
            "  --frames N       frames to run (default 120)\n"
            "  --seconds S      run until S seconds of game time have passed\n"
@@ -92,6 +110,8 @@ const char* RunnerUsage() {
            "                   frame after (the screen is 1080 x 1920, y up); repeatable\n"
            "  --services FILE  how the simulated outside services answer (a ServiceScenario\n"
            "                   JSON file, as content/services/sample.json)\n"
+           "  --utc TIME       start the wall clock at TIME (2024-03-04T10:30:00Z) and keep local\n"
+           "                   time at UTC, instead of the system's clock and time zone\n"
            "  --check          load every content file, print the faults and stop\n";
 }
 
@@ -120,6 +140,8 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
         } else if (arg == "--services") {
             options.services = value();
             if (options.services.empty()) throw std::invalid_argument(arg + " needs a file");
+        } else if (arg == "--utc") {
+            options.utc = ParseUtc(arg, value());
         } else if (arg == "--check") {
             options.check = true;
         } else if (arg == "--scene") {

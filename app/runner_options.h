@@ -24,7 +24,8 @@ struct RunnerOptions {
     int32_t seed = 1;
     std::vector<RunnerTap> taps;
     std::string services;  // scenario file of the simulated outside services; empty = defaults
-    bool check = false;    // check every content file and stop
+    std::optional<int64_t> utc;  // the wall clock's start, seconds since 1970 in UTC; local = UTC
+    bool check = false;          // check every content file and stop
     bool help = false;
 };
 

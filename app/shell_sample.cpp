@@ -7,10 +7,13 @@
 #include "engine/assets/asset_database.h"
 #include "engine/core/text_format.h"
 #include "level/runtime/level.h"
+#include "shell/challenge/open_challenge_ui_extension.h"
 #include "shell/context/base_level_player.h"
 #include "shell/context/game_context.h"
 #include "shell/economy/ui_money_extension.h"
 #include "shell/flow/menu_manager.h"
+#include "shell/gift/auto_gift_menu.h"
+#include "shell/intro/intro_scene_manager.h"
 #include "shell/market/base_market_menu.h"
 
 LEVEL_COMPONENT_DEFINE(SampleTickComponent)
@@ -130,6 +133,59 @@ void WatchMarket(const engine::Ref<BaseMarketMenu>& market) {
     };
 }
 
+/// Says how the gift bar on `menu` (when it has one) moves as the menu opens, and what its collect
+/// screen offers and whether the prize was taken.
+void WatchGift(const engine::Ref<BaseMenu>& menu) {
+    const auto gift = menu->GetExtension<AutoGiftMenu>();
+    if (!gift) return;
+    menu->onOpen += [gift](engine::Ref<BaseMenu>) {
+        if (gift->menuRoot && gift->menuRoot->GetGameObject()->ActiveSelf())
+            Say(engine::Format("gift bar: {0} -> {1} %", gift->OldValue(), gift->NewValue()));
+    };
+    // The collect screen is made when the gift first opens it, as the menu loses the focus.
+    menu->onFocusChange += [gift, watched = std::make_shared<bool>(false)](bool focused) {
+        const engine::Ref<PrizeDisplayMenu>& collect = gift->GiftCollectMenu();
+        if (focused || !collect || *watched) return;
+        *watched = true;
+        collect->onOpen += [](engine::Ref<BaseMenu> opened) {
+            const auto screen = opened.As<PrizeDisplayMenu>();
+            const auto& prize = screen->Prizes()[0];
+            Say(engine::Format("menu '{0}' open: the gift offers '{1}'",
+                               opened->GetGameObject()->Name(),
+                               (*prize->set->items)[prize->itemId]->name));
+        };
+        collect->onBackButtonClicked += [](engine::Ref<PrizeDisplayMenu>, bool collected) {
+            Say(collected ? "gift collected" : "gift declined");
+        };
+    };
+}
+
+/// Says which challenge levels the challenge list of `menu` (when it has an opener) shows.
+void WatchChallenges(const engine::Ref<BaseMenu>& menu) {
+    const auto opener = menu->GetExtension<OpenChallengeUIExtension>();
+    if (!opener) return;
+    // The list is made when the opener first opens it, as the menu loses the focus.
+    menu->onFocusChange += [opener, watched = std::make_shared<bool>(false)](bool focused) {
+        const engine::Ref<ChallengeListUI> list = opener->ChallengeMenuSafe();
+        if (focused || !list || *watched) return;
+        *watched = true;
+        list->onOpen += [](engine::Ref<BaseMenu> opened) {
+            const auto shown = opened.As<ChallengeListUI>();
+            std::string cells;
+            for (int32_t i = 0; i < shown->collection.Count(); ++i) {
+                const auto cell = shown->collection[i];
+                const bool free = cell->buttons[0]->button->GetGameObject()->ActiveSelf();
+                cells +=
+                    engine::Format("{0}'{1}' {2}, {3} tiers, {4}", i > 0 ? "; " : "",
+                                   cell->richTexts[0]->GetText(), cell->richTexts[1]->GetText(),
+                                   cell->rewards.Count(), free ? "free" : "after an advert");
+            }
+            Say("menu '" + opened->GetGameObject()->Name() +
+                "' open: " + (cells.empty() ? std::string("no challenge open") : cells));
+        };
+    };
+}
+
 void WatchPlayer(const engine::Ref<Flow>& flow, const engine::Ref<BaseLevelPlayer<>>& player) {
     const std::string key = LevelKey(*flow);
     player->OnGameStart += [key](engine::Ref<LevelPlayer> started) {
@@ -169,6 +225,8 @@ void Watch(const engine::Ref<Flow>& flow) {
         }
     }
     if (const auto market = flow->marketMenu.GetTyped<BaseMarketMenu>()) WatchMarket(market);
+    if (const engine::Ref<BaseMenu>& gameOver = flow->gameOverMenu.Instance()) WatchGift(gameOver);
+    if (const engine::Ref<BaseMenu>& main = flow->mainMenu.Instance()) WatchChallenges(main);
     for (int32_t i = 0; !flow->extraMenus.IsNull() && i < flow->extraMenus.Count(); ++i) {
         if (const engine::Ref<BaseMenu>& menu = flow->extraMenus[i].InstanceSafe()) {
             menu->onOpen += [](engine::Ref<BaseMenu> opened) {
@@ -214,6 +272,23 @@ void WatchShellFlow() {
     contexts.front()->GetMenuManagerSafe([](engine::Ref<Flow> flow) {
         if (flow) Watch(flow);
     });
+}
+
+void WatchIntro() {
+    for (const auto& intro : engine::Object::FindObjectsOfType<IntroSceneManager>()) {
+        const engine::Ref<engine::VideoPlayer>& video = intro->introVideoPlayer;
+        if (!video) continue;
+        video->prepareCompleted += [](engine::Ref<engine::VideoPlayer> prepared) {
+            Say(engine::Format("intro video prepared: {0} frames at {1} a second",
+                               prepared->FrameCount(), prepared->FrameRate()));
+        };
+        video->loopPointReached += [](engine::Ref<engine::VideoPlayer> ended) {
+            Say(engine::Format("intro video ended at {0:F2} s", ended->Time()));
+        };
+        video->errorReceived += [](engine::Ref<engine::VideoPlayer>, const std::string& message) {
+            Say("intro video failed: " + message);
+        };
+    }
 }
 
 bool StartShellLevel(const std::string& key) {

@@ -74,6 +74,10 @@ public:
 /// the scene has no shell game context.
 void WatchShellFlow();
 
+/// Says on the console what the intro video of the loaded scene's intro does: its preparation,
+/// its end and its errors. Nothing when the scene has no intro.
+void WatchIntro();
+
 /// Plays the level asset `key` of the loaded scene's shell game context through its screen flow
 /// once the flow is idle; a level asset the catalogue does not list is played on its own at
 /// once. False, with the reason on standard error, when the scene has no shell game context or

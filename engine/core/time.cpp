@@ -1,5 +1,8 @@
 #include "engine/core/time.h"
 
+#include <ctime>
+#include <optional>
+
 #include "engine/base/errors.h"
 
 namespace engine {
@@ -8,6 +11,17 @@ namespace {
 Time::State& Clock() {
     static Time::State state;
     return state;
+}
+
+/// The pinned wall clock and time zone; unset while the system's are used.
+struct WallClockPins {
+    std::optional<std::chrono::system_clock::time_point> utc;
+    double realtimeAtPin = 0;
+    std::optional<std::chrono::seconds> offset;
+};
+WallClockPins& WallClock() {
+    static WallClockPins pins;
+    return pins;
 }
 }  // namespace
 
@@ -55,6 +69,31 @@ int32_t Time::FrameCount() { return Clock().frameCount; }
 float Time::RealtimeSinceStartup() { return static_cast<float>(Clock().realtime); }
 double Time::RealtimeSinceStartupAsDouble() { return Clock().realtime; }
 bool Time::InFixedTimeStep() { return Clock().inFixedTimeStep; }
-void Time::Reset() { Clock() = State{}; }
+void Time::Reset() {
+    Clock() = State{};
+    WallClock() = WallClockPins{};
+}
+
+std::chrono::system_clock::time_point Time::UtcNow() {
+    const WallClockPins& pins = WallClock();
+    if (!pins.utc) return std::chrono::system_clock::now();
+    const std::chrono::duration<double> since(Clock().realtime - pins.realtimeAtPin);
+    return *pins.utc + std::chrono::duration_cast<std::chrono::system_clock::duration>(since);
+}
+
+void Time::SetUtcNow(std::chrono::system_clock::time_point now) {
+    WallClock().utc = now;
+    WallClock().realtimeAtPin = Clock().realtime;
+}
+
+std::chrono::seconds Time::UtcOffset(std::chrono::system_clock::time_point utc) {
+    if (WallClock().offset) return *WallClock().offset;
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(utc);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local)) return std::chrono::seconds(0);
+    return std::chrono::seconds(local.tm_gmtoff);
+}
+
+void Time::SetUtcOffset(std::chrono::seconds offset) { WallClock().offset = offset; }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // Frame and physics time as the player loop sets it. All values are in seconds.
 #pragma once
+#include <chrono>
 #include <cstdint>
 
 namespace engine {
@@ -32,6 +33,17 @@ public:
     static float RealtimeSinceStartup();
     static double RealtimeSinceStartupAsDouble();
     static bool InFixedTimeStep();
+
+    /// The date and time now, in UTC: the system clock, or, once pinned by SetUtcNow, the
+    /// pinned moment plus the loop's real time since it was pinned.
+    static std::chrono::system_clock::time_point UtcNow();
+    /// Pins the wall clock to `now` (tests set the date this way); Reset unpins it.
+    static void SetUtcNow(std::chrono::system_clock::time_point now);
+    /// How far local time is ahead of UTC at `utc`: the system's time zone, or the offset
+    /// pinned by SetUtcOffset.
+    static std::chrono::seconds UtcOffset(std::chrono::system_clock::time_point utc);
+    /// Pins the local time zone's offset from UTC; Reset unpins it.
+    static void SetUtcOffset(std::chrono::seconds offset);
 
     /// Back to the start values (tests and engine reset).
     static void Reset();

@@ -11,6 +11,7 @@
 #include "shell/flow/game_over_menu.h"
 #include "shell/flow/main_menu.h"
 #include "shell/flow/pause_menu.h"
+#include "shell/intro/level_select_menu.h"
 #include "shell/market/base_market_menu.h"
 
 REFLECT_DEFINE(VarivAdovovOzozu::UI::MenuManager)
@@ -576,7 +577,18 @@ engine::Ref<MainMenu> MenuManager::PrepareMainMenu() {
 }
 
 engine::Ref<BaseMenu> MenuManager::PrepareLevelSelectMenu() {
-    return levelSelectMenu.InstanceSafe();
+    const engine::Ref<BaseMenu>& menu = levelSelectMenu.InstanceSafe();
+    if (const auto select = menu.As<LevelSelectMenu>()) {
+        const engine::Ref<MenuManager> self = Self();
+        select->onLevelSelected = [self](ALevelSet::ID id) {
+            return self && self->TryOpenLevel(id);
+        };
+        select->onBackPressed = [self](engine::Ref<LevelSelectMenu> m) {
+            if (self) self->LevelMenuBack(m);
+        };
+        select->SetParameters(_gameContext);
+    }
+    return menu;
 }
 
 engine::Ref<GameHud> MenuManager::PrepareGameHud(const engine::Ref<BaseLevelPlayer<>>&) {

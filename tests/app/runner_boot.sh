@@ -25,5 +25,5 @@ second="$("$game" --data-dir "$data" --frames 2)"
 expect "$second" "save file ready: progress read from $data/Progress/data"
 
 liquid="$("$game" --scene Liquid --frames 60)"
-expect "$liquid" "loaded scene 'Liquid' (build index 2)"
+expect "$liquid" "loaded scene 'Liquid' (build index 3)"
 expect "$liquid" "liquid: 300 particles, 128 x 128 colour map"

@@ -53,3 +53,18 @@ TEST(PlayerLoop, SystemsRunInPhaseAndOrder) {
     EXPECT_EQ(calls, (std::vector<std::string>{"3d-a", "3d-b", "2d", "callbacks", "end"}));
     engine::PlayerLoop::RemoveSystem(later);
 }
+
+TEST(PlayerLoop, APinnedWallClockRunsOnWithRealTimeUntilTheEngineResets) {
+    using namespace std::chrono;
+    engine::TestWorld world(0.25f);
+    const sys_time<seconds> pinned = sys_days(year(2024) / March / 3) + hours(23) + minutes(59);
+    engine::Time::SetUtcNow(pinned);
+    engine::Time::SetUtcOffset(hours(2));
+    engine::Time::SetTimeScale(0.0f);  // real time runs on while game time stands
+    world.Step(8);
+    EXPECT_EQ(time_point_cast<seconds>(engine::Time::UtcNow()), pinned + seconds(2));
+    EXPECT_EQ(engine::Time::UtcOffset(pinned), hours(2));
+
+    engine::ResetEngine();
+    EXPECT_GT(engine::Time::UtcNow(), pinned + years(1)) << "the system clock again";
+}

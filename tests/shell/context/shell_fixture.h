@@ -36,6 +36,8 @@ public:
     /// While set, reward claims wait in `claims` instead of failing later.
     bool holdClaims = false;
     std::vector<Claim> claims;
+    /// Every interstitial asked for, by its event name.
+    std::vector<std::string> interstitials;
 
     void FireMoneyTransaction(const std::string& eventName, float amount,
                               const std::string& source) override {
@@ -62,6 +64,9 @@ public:
         const Claim claim = claims.front();
         claims.erase(claims.begin());
         claim.answer.Invoke(result);
+    }
+    void ShowInterstitial(const std::string& eventName) override {
+        interstitials.push_back(eventName);
     }
     void SetModifiedLevelSet(const engine::Ref<ALevelSet>& set) { _modifiedLevelSet = set; }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "../flow/flow_fixture.h"
@@ -59,10 +60,14 @@ inline void StartInLevel(BaseComponent& component, const Ref<LevelPlayer>& by) {
     component.Start(args);
 }
 
-/// A hidden list cell under `parent` with `texts` rich texts, one image and one clickable part.
-inline Ref<UIItem> CellTemplate(const Ref<engine::RectTransform>& parent, int32_t texts) {
-    const auto rect = engine::CreateUIObject("Cell", parent);
-    auto cell = rect->GetGameObject()->AddComponent<UIItem>();
+/// A hidden cell of type T (a UIItem) named `name` under `parent`, with `texts` rich texts, one
+/// image and `buttons` clickable parts, each on a child of its own.
+template <class T>
+Ref<T> CellOf(const std::string& name, const Ref<engine::RectTransform>& parent, int32_t texts,
+              int32_t buttons) {
+    const auto rect = engine::CreateUIObject(name, parent);
+    rect->GetGameObject()->SetActive(false);
+    auto cell = rect->GetGameObject()->AddComponent<T>();
     engine::Array<Ref<engine::Text>> labels(texts);
     for (int32_t i = 0; i < texts; ++i)
         labels[i] =
@@ -70,10 +75,23 @@ inline Ref<UIItem> CellTemplate(const Ref<engine::RectTransform>& parent, int32_
     cell->richTexts = labels;
     cell->images = {
         engine::CreateUIObject("Icon", rect)->GetGameObject()->AddComponent<engine::Image>()};
+    engine::Array<std::shared_ptr<UIItem::Button>> parts(buttons);
+    for (int32_t i = 0; i < buttons; ++i) {
+        parts[i] = std::make_shared<UIItem::Button>();
+        parts[i]->button =
+            engine::CreateUIObject("Button", rect)->GetGameObject()->AddComponent<engine::Button>();
+    }
+    cell->buttons = parts;
+    return cell;
+}
+
+/// A hidden list cell under `parent` with `texts` rich texts, one image and one clickable part
+/// on the cell itself.
+inline Ref<UIItem> CellTemplate(const Ref<engine::RectTransform>& parent, int32_t texts) {
+    const auto cell = CellOf<UIItem>("Cell", parent, texts, 0);
     auto part = std::make_shared<UIItem::Button>();
-    part->button = rect->GetGameObject()->AddComponent<engine::Button>();
+    part->button = cell->GetGameObject()->AddComponent<engine::Button>();
     cell->buttons = {part};
-    rect->GetGameObject()->SetActive(false);
     return cell;
 }
 

@@ -1,0 +1,3 @@
+#include "shell/challenge/challenge_list_item.h"
+
+REFLECT_DEFINE(ChallengeListItem)

@@ -1,0 +1,3 @@
+#include "shell/intro/level_element.h"
+
+REFLECT_DEFINE(LevelElement)
