@@ -1,0 +1,3 @@
+#include "effects/meshes/polygon_skin_visualizer.h"
+
+REFLECT_DEFINE(PolygonVisualizer)
