@@ -1,4 +1,5 @@
-// The procedural meshes rebuilt in place: a 1,000-vertex mesh bent along a 10-segment path.
+// The procedural meshes rebuilt in place: a 1,000-vertex mesh bent along a 10-segment path, and
+// the skin of a 200-corner polygon in its three sections (fill, wall, edge).
 // Reports the time per build and the heap allocations per rebuild of the same input, counted by
 // replacing the global allocation functions of this program (the goal is zero once the shared
 // builders and the output mesh have grown to size).
@@ -11,6 +12,8 @@
 
 #include "bench/alloc_counter.h"
 #include "effects/meshes/line3d.h"
+#include "effects/meshes/polygon_calculator.h"
+#include "effects/meshes/polygon_skin_visualizer.h"
 #include "engine/core/game_object.h"
 #include "engine/core/test_world.h"
 
@@ -75,6 +78,59 @@ void BM_BendMeshAlongPath(benchmark::State& state) {
         static_cast<double>(line->MeshFilter()->SharedMesh()->VertexCount());
 }
 BENCHMARK(BM_BendMeshAlongPath)->Unit(benchmark::kMicrosecond);
+
+// A wavy ring of 200 corners, so that the outline turns through every edge direction and has
+// convex and concave corners.
+engine::Array<Polygon> WavyRing() {
+    constexpr int32_t corners = 200;
+    Polygon polygon;
+    polygon.corners = engine::Array<Corner>(corners);
+    for (int32_t i = 0; i < corners; ++i) {
+        const float angle = 6.2831853f * static_cast<float>(i) / corners;
+        const float radius = 10.0f + 1.5f * std::sin(angle * 12.0f);
+        polygon.corners[i] = Corner(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    polygon.skinScale = 1.0f;
+    polygon.height = 2.0f;
+    return engine::Array<Polygon>{polygon};
+}
+
+engine::Ref<PolygonVisualizer> SkinWithEverySection() {
+    auto visualizer = engine::Object::Create<PolygonVisualizer>();
+    visualizer->fillMaterial = engine::Object::Create<engine::Material>();
+    visualizer->wallMaterial = engine::Object::Create<engine::Material>();
+    visualizer->edgeMaterial = engine::Object::Create<engine::Material>();
+    const auto edge = engine::Sprite::Create({0, 0, 50, 30}, {0.5f, 0.4f}, 100.0f);
+    const auto corner = engine::Sprite::Create({50, 0, 30, 30}, {0.5f, 0.5f}, 100.0f);
+    for (PolygonVisualizer::Sprites* set :
+         {&visualizer->topEdgeSprites, &visualizer->leftEdgeSprites, &visualizer->rightEdgeSprites,
+          &visualizer->bottomEdgeSprites})
+        *set = {edge};
+    for (PolygonVisualizer::Sprites* set :
+         {&visualizer->topLeftCornerSprites, &visualizer->topRightCornerSprites,
+          &visualizer->bottomLeftCornerSprites, &visualizer->bottomRightCornerSprites,
+          &visualizer->topInnerLeftCornerSprites, &visualizer->topInnerRightCornerSprites,
+          &visualizer->bottomInnerLeftCornerSprites, &visualizer->bottomInnerRightCornerSprites})
+        *set = {corner};
+    return visualizer;
+}
+
+void BM_SkinPolygon(benchmark::State& state) {
+    engine::TestWorld world;
+    const engine::Ref<PolygonVisualizer> visualizer = SkinWithEverySection();
+    visualizer->joinInnerOuterAndWallMeshesIntoOneObject = state.range(0) != 0;
+    engine::Array<Polygon> polygons = WavyRing();
+    const auto instance = std::dynamic_pointer_cast<PolygonInstance>(visualizer->Visualize(
+        polygons, {}, engine::Quaternion::Identity, true,
+        engine::GameObject::Create("platform")->GetTransform(), engine::Color::White));
+    MeasureBuilds(state, [&] { visualizer->UpdateVisuals(instance, polygons); });
+    int32_t vertices = 0;
+    for (const auto& filter : instance->meshFilters)
+        vertices += filter->SharedMesh()->VertexCount();
+    state.counters["output_vertices"] = static_cast<double>(vertices);
+}
+// 0: one mesh per section; 1: the sections joined as sub-meshes of one mesh.
+BENCHMARK(BM_SkinPolygon)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,14 +3,25 @@
 // from depth 0 to the polygon's height along its outline, and the edge of sprite strips along
 // the outline with corner sprites where it turns. Each section is a mesh on its own renderer,
 // or all three are sub-meshes of one mesh when the visualizer joins them.
+//
+// Drawing goes through the process-wide PolygonCalculator (polygon_calculator.h): main thread
+// only.
 #pragma once
+#include <memory>
+
 #include "engine/core/array.h"
 #include "engine/core/object.h"
+#include "engine/core/transform.h"
+#include "engine/math/color.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector.h"
 #include "engine/reflect/reflect.h"
 #include "engine/render/material.h"
 #include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+#include "level/components/polygon_model.h"
 
-class PolygonVisualizer : public engine::Object {
+class PolygonVisualizer : public engine::Object, public IPolygonVisualizer {
 public:
     using Sprites = engine::Array<engine::Ref<engine::Sprite>>;
 
@@ -56,6 +67,20 @@ public:
     bool calculateTangents = false;
     /// One mesh with a sub-mesh per section instead of one mesh per section.
     bool joinInnerOuterAndWallMeshesIntoOneObject = false;
+
+    /// A new "PolygonInstance" object under `parent` at local `offset` and `rotation`, showing
+    /// `polygons` tinted with `color`; `final` is not read.
+    std::shared_ptr<IPolygonRenderer> Visualize(engine::Array<Polygon>& polygons,
+                                                const engine::Vector3& offset,
+                                                const engine::Quaternion& rotation, bool final,
+                                                const engine::Ref<engine::Transform>& parent,
+                                                const engine::Color& color) override;
+    /// Redraws `polygons` into `renderer` with its colour when it is one of this skin's
+    /// instances; nothing otherwise.
+    virtual void UpdateVisuals(const std::shared_ptr<IPolygonRenderer>& renderer,
+                               const engine::Array<Polygon>& polygons);
+    /// The edge material's main texture, as the editor previews the skin.
+    engine::Ref<engine::Texture> EditorVisual() const;
 
     REFLECT_DERIVED(PolygonVisualizer, engine::Object, edgeMaterial, fillMaterial, wallMaterial,
                     topEdgeOffset, leftEdgeOffset, rightEdgeOffset, bottomEdgeOffset,

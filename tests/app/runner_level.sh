@@ -3,7 +3,8 @@
 # first run starts a new progress at the start level and stores the win, the second reads it back
 # and adds the best score to the total again. The content reads without a fault; a level without
 # a shell scene, or a level that is neither in the catalogue nor in the content, is refused. A
-# level the catalogue does not list plays on its own: the yard bakes its navigation mesh.
+# level the catalogue does not list plays on its own: the yard bakes its navigation mesh, the
+# skins sample wears its polygon skins.
 set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
@@ -39,3 +40,9 @@ yard="$("$game" --data-dir "$data" --scene Shell --level levels/navigation --fra
 expect "$yard" "level 'levels/navigation' is not in the catalogue: it plays outside the screen flow"
 expect "$yard" "navigation mesh: placed, baked within"
 
+
+# The skins sample wears its polygon skins: one platform in three sections, one joined.
+skins="$("$game" --data-dir "$data" --scene Shell --level levels/skins_sample --frames 10)"
+expect "$skins" "level 'levels/skins_sample' is not in the catalogue: it plays outside the screen flow"
+expect "$skins" "polygon skin of 'PolygonInstance': 3 sections, 6 + 12 + "
+expect "$skins" "polygon skin of 'PolygonInstance': 1 section, "
