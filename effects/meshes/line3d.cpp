@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "foundation/geometry/scratch_guard.h"
+#include "foundation/relays/engine_extensions.h"
 #include "foundation/relays/math_extensions.h"
 
 REFLECT_DEFINE(Line3D)
@@ -19,10 +20,6 @@ constexpr float kMinimumMeshScale = 0.01f;
 // A line longer than this many output vertices is cut: a path far longer than its mesh would
 // otherwise grow the mesh without bound.
 constexpr int32_t kMaxLineVertices = 1 << 18;
-
-Vector3 LineScaled(const Vector3& v, const Vector3& scale) {
-    return {v.x * scale.x, v.y * scale.y, v.z * scale.z};
-}
 
 }  // namespace
 
@@ -62,7 +59,7 @@ Vector3 Line3D::MeshEnumerator::AppendNext(const MeshBuilder& source,
     _lastValidCount = output.vertices.Count();
     const int32_t index = order.array[_nextIndex];
     output.AddFrom(source, index);
-    const Vector3 at = LineScaled(source.vertices[index], _scale);
+    const Vector3 at = Vector3::Scale(source.vertices[index], _scale);
     output.vertices[output.vertices.Count() - 1] = at;
     CurrentDistance = at.x - _lastX;
     _lastX = at.x;
@@ -97,11 +94,8 @@ void Line3D::MeshEnumerator::Restart() {
 
 void Line3D::EnsureInitialization() {
     if (_mr) return;
-    const engine::Ref<engine::GameObject> object = GetGameObject();
-    _mr = object->GetComponent<engine::MeshRenderer>();
-    if (!_mr) _mr = object->AddComponent<engine::MeshRenderer>();
-    _mf = object->GetComponent<engine::MeshFilter>();
-    if (!_mf) _mf = object->AddComponent<engine::MeshFilter>();
+    _mr = EngineExtensions::GetOrAddComponent<engine::MeshRenderer>(GetGameObject());
+    _mf = EngineExtensions::GetOrAddComponent<engine::MeshFilter>(GetGameObject());
 }
 
 engine::Ref<engine::MeshRenderer> Line3D::Renderer() {

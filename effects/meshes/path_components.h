@@ -65,7 +65,9 @@ public:
                         hasCollider, SERIALIZED(_rotation), scale)
 
     private:
-        engine::Quaternion _rotation{0.0f, 0.0f, 0.0f, 0.0f};
+        // Identity for a record that sets no rotation: an all-zero one would fold the line into
+        // a point.
+        engine::Quaternion _rotation = engine::Quaternion::Identity;
         engine::Ref<Line3D> _line;
     };
 };

@@ -80,9 +80,6 @@ public:
     /// the instance, and forgets the renderers.
     static void Cleanup(PolygonInstance& instance);
 
-    /// The builder of the last draw.
-    const MeshBuilder& Builder() const { return _meshBuilder; }
-
 private:
     PolygonCalculator() = default;
     /// Writes the builder into `filter`'s mesh with `color`, then recalculates what the

@@ -276,7 +276,7 @@ TEST_F(PathComponentsTest, LinesOfALevelShareOneKinematicBodyAndAreDrawnAtOnce) 
         data->hasCollider = i == 1;
         data->scale = {2, 2, 2};
         data->position = {static_cast<float>(i), 1, 0};
-        data->SetRotation(engine::Quaternion::Euler(0, 90, 0));
+        if (i == 1) data->SetRotation(engine::Quaternion::Euler(0, 90, 0));
         data->Start(Args(engine::GameObject::Create("elsewhere")->GetTransform()));
         lines.push_back(data);
     }
@@ -289,6 +289,9 @@ TEST_F(PathComponentsTest, LinesOfALevelShareOneKinematicBodyAndAreDrawnAtOnce) 
 
     const Ref<Line3D> second = lines[1]->Line();
     EXPECT_TRUE(second->GetTransform()->LocalPosition() == Vector3(1, 1, 0));
+    EXPECT_TRUE(second->GetTransform()->LocalRotation() == engine::Quaternion::Euler(0, 90, 0));
+    EXPECT_TRUE(lines[0]->Line()->GetTransform()->LocalRotation() == engine::Quaternion::Identity)
+        << "a record without a rotation leaves the line unturned";
     EXPECT_TRUE(second->GetTransform()->LocalScale() == Vector3(2, 2, 2));
     EXPECT_TRUE(second->MeshScale() == Vector3(0.01f, 1, 1));
     EXPECT_EQ(second->Renderer()->SharedMaterial(), lines[1]->material);
