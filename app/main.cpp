@@ -16,6 +16,7 @@
 #include "app/sample_boot.h"
 #include "app/shell_sample.h"
 #include "effects/liquid/liquid_simulation_component.h"
+#include "effects/meshes/polygon_calculator.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/content_json.h"
 #include "engine/assets/scene_loader.h"
@@ -31,6 +32,7 @@
 #include "engine/input/input.h"
 #include "engine/sdk/simulated_services.h"
 #include "idle/navigation/nav_mesh_component.h"
+#include "level/components/platform_components.h"
 #include "level/context/audio_mixer_control.h"
 #include "level/runtime/level_player.h"
 #include "modules/platformer/camera2d.h"
@@ -208,6 +210,20 @@ int Report(int frames) {
             std::printf("liquid: %d particles, %d x %d colour map, %d texels lit\n",
                         control.particleManager.ParticleCount(), control.ColorMap()->Width(),
                         control.ColorMap()->Height(), lit);
+        }
+        auto platforms = player->AllComponentsOfType<PlatformComponentData>();
+        while (platforms.MoveNext()) {
+            const auto skin =
+                std::dynamic_pointer_cast<PolygonInstance>(platforms.Current()->Renderer());
+            if (!skin) continue;
+            std::string vertices;
+            for (const auto& filter : skin->meshFilters)
+                vertices += (vertices.empty() ? "" : " + ") +
+                            std::to_string(filter->SharedMesh()->VertexCount());
+            const int32_t sections = skin->meshFilters.LengthOrZero();
+            std::printf("polygon skin of '%s': %d section%s, %s vertices\n",
+                        skin->Transform()->GetGameObject()->Name().c_str(), sections,
+                        sections == 1 ? "" : "s", vertices.c_str());
         }
         auto meshes = player->AllComponentsOfType<NavMeshComponent::Data>();
         while (meshes.MoveNext()) {

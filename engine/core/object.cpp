@@ -23,6 +23,8 @@ struct Registry {
     std::vector<std::shared_ptr<Object>> released;
     // Queued destructions: game time at which they fall due.
     std::multimap<double, std::weak_ptr<Object>> pending;
+    // Objects destroyed without delay since the last end of frame.
+    size_t doomed = 0;
     double now = 0.0;
 };
 
@@ -85,8 +87,14 @@ void Object::Destroy(const Ref<Object>& object, float delay) {
     Object* target = object.Get();
     if (!target || target->_destroyPending) return;
     target->_destroyPending = true;
+    if (!(delay > 0.0f)) {
+        target->_doomed = true;
+        ++Reg().doomed;
+    }
     Reg().pending.emplace(Reg().now + (delay > 0.0f ? delay : 0.0f), target->weak_from_this());
 }
+
+bool Object::AnyDoomed() { return Reg().doomed > 0; }
 
 void Object::DestroyImmediate(const Ref<Object>& object) {
     if (Object* target = object.Get()) target->DestroyNow();
@@ -100,12 +108,15 @@ void Object::ProcessPendingDestroys(double now) {
         reg.pending.erase(reg.pending.begin());
         if (auto object = weak.lock()) object->DestroyNow();
     }
+    // Every destruction without delay fell due by now.
+    reg.doomed = 0;
     reg.released.clear();
 }
 
 void Object::DestroyAll() {
     auto& reg = Reg();
     reg.pending.clear();
+    reg.doomed = 0;
     // Destroy newest first so owners outlive what they made; destruction may create or
     // destroy further objects, so loop until nothing is left.
     while (reg.liveCount > 0) {

@@ -38,6 +38,12 @@ public:
     bool IsDestroyed() const { return _destroyed; }
     /// True when a Destroy is queued for the end of the frame.
     bool IsDestroyPending() const { return _destroyPending; }
+    /// True from a Destroy without delay until it takes effect at the end of the frame: the
+    /// object still exists, but child look-ups (Transform::ChildCount, GetChild, Find) no longer
+    /// find it, so that what replaces it in the same frame is not mistaken for it.
+    bool IsDoomed() const { return _doomed && !_destroyed; }
+    /// Whether some object was doomed since the last end-of-frame destruction.
+    static bool AnyDoomed();
 
     /// Makes a T owned by the engine; it lives until it is destroyed or the engine is reset.
     template <class T, class... A>
@@ -82,6 +88,7 @@ private:
     int32_t _instanceId;
     bool _destroyed = false;
     bool _destroyPending = false;
+    bool _doomed = false;
     bool _registered = false;
     size_t _tableIndex = 0;
     std::string _name;

@@ -150,10 +150,33 @@ void Transform::TakeOver(Transform& other) {
     other._children.clear();
 }
 
+namespace {
+
+bool ChildIsDoomed(const Transform* child) {
+    const GameObject* owner = child->Owner();
+    return child->IsDoomed() || (owner && owner->IsDoomed());
+}
+
+}  // namespace
+
+int32_t Transform::ChildCount() const {
+    if (!Object::AnyDoomed()) return static_cast<int32_t>(_children.size());
+    int32_t count = 0;
+    for (const Transform* child : _children) count += ChildIsDoomed(child) ? 0 : 1;
+    return count;
+}
+
 Ref<Transform> Transform::GetChild(int32_t index) const {
-    if (index < 0 || index >= ChildCount())
-        throw ArgumentOutOfRangeException("Transform child out of bounds");
-    return Ref<Transform>(_children[static_cast<size_t>(index)]);
+    if (index >= 0 && !Object::AnyDoomed() && index < static_cast<int32_t>(_children.size()))
+        return Ref<Transform>(_children[static_cast<size_t>(index)]);
+    int32_t seen = 0;
+    if (index >= 0) {
+        for (Transform* child : _children) {
+            if (ChildIsDoomed(child)) continue;
+            if (seen++ == index) return Ref<Transform>(child);
+        }
+    }
+    throw ArgumentOutOfRangeException("Transform child out of bounds");
 }
 
 Ref<Transform> Transform::Find(const std::string& path) const {
@@ -165,7 +188,7 @@ Ref<Transform> Transform::Find(const std::string& path) const {
             path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         const Transform* next = nullptr;
         for (Transform* child : current->_children) {
-            if (child->Name() == name) {
+            if (child->Name() == name && !ChildIsDoomed(child)) {
                 next = child;
                 break;
             }

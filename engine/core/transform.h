@@ -78,7 +78,9 @@ public:
     /// is kept, otherwise the local pose. A parent inside this transform's own subtree is an
     /// argument error.
     void SetParent(const Ref<Transform>& parent, bool worldPositionStays = true);
-    int32_t ChildCount() const { return static_cast<int32_t>(_children.size()); }
+    // Child look-ups pass over children whose object is doomed (Object::IsDoomed): destroyed
+    // at the end of this frame.
+    int32_t ChildCount() const;
     /// The child at `index` in sibling order; a range error outside [0, ChildCount()).
     Ref<Transform> GetChild(int32_t index) const;
     /// The first child with that name, or a path of names separated by '/'.
@@ -91,7 +93,7 @@ public:
     void SetAsLastSibling();
     void DetachChildren();
 
-    /// Raw hierarchy access for the engine.
+    /// Raw hierarchy access for the engine: every child, doomed ones included.
     Transform* ParentRaw() const { return _parent; }
     const std::vector<Transform*>& ChildrenRaw() const { return _children; }
 

@@ -194,6 +194,66 @@ void Mesh::RecalculateNormals() {
     _normals = std::move(sums);
 }
 
+namespace {
+
+/// `axis` made perpendicular to `normal` and unit long; false when nothing is left of it.
+bool MeshTangentAlong(const Vector3& axis, const Vector3& normal, Vector3& tangent) {
+    const Vector3 t = axis - normal * Vector3::Dot(normal, axis);
+    const float length = t.Magnitude();
+    if (!(length > 1e-6f) || !std::isfinite(length)) return false;
+    tangent = t / length;
+    return true;
+}
+
+}  // namespace
+
+void Mesh::RecalculateTangents() {
+    const size_t n = _vertices.size();
+    // Scratch kept from call to call, so that a mesh rebuilt each frame allocates nothing.
+    thread_local std::vector<Vector3> uGrowth, vGrowth, faceNormals;
+    uGrowth.assign(n, Vector3::Zero);
+    vGrowth.assign(n, Vector3::Zero);
+    const bool hasNormals = _normals.size() == n;
+    const bool hasUV = _uv[0].size() == n;
+    if (!hasNormals) faceNormals.assign(n, Vector3::Zero);
+    for (const SubMesh& sub : LiveSubMeshes()) {
+        const auto& t = sub.indices;
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            const size_t a = static_cast<size_t>(t[i]), b = static_cast<size_t>(t[i + 1]),
+                         c = static_cast<size_t>(t[i + 2]);
+            const Vector3 e1 = _vertices[b] - _vertices[a];
+            const Vector3 e2 = _vertices[c] - _vertices[a];
+            if (!hasNormals) {
+                const Vector3 face = Vector3::Cross(e1, e2);
+                for (const size_t k : {a, b, c}) faceNormals[k] += face;
+            }
+            if (!hasUV) continue;
+            const Vector2 w1 = _uv[0][b] - _uv[0][a];
+            const Vector2 w2 = _uv[0][c] - _uv[0][a];
+            const float r = w1.x * w2.y - w2.x * w1.y;
+            if (r == 0.0f || !std::isfinite(r)) continue;
+            const Vector3 u = (e1 * w2.y - e2 * w1.y) / r;
+            const Vector3 v = (e2 * w1.x - e1 * w2.x) / r;
+            for (const size_t k : {a, b, c}) {
+                uGrowth[k] += u;
+                vGrowth[k] += v;
+            }
+        }
+    }
+    _tangents.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Vector3 normal = hasNormals ? _normals[i] : faceNormals[i].Normalized();
+        Vector3 tangent;
+        float w = 1.0f;
+        if (MeshTangentAlong(uGrowth[i], normal, tangent)) {
+            w = Vector3::Dot(Vector3::Cross(normal, tangent), vGrowth[i]) < 0.0f ? -1.0f : 1.0f;
+        } else if (!MeshTangentAlong(Vector3::Right, normal, tangent)) {
+            (void)MeshTangentAlong(Vector3::Up, normal, tangent);
+        }
+        _tangents[i] = Vector4(tangent.x, tangent.y, tangent.z, w);
+    }
+}
+
 void Mesh::Clear(bool keepVertexLayout) {
     _vertices.clear();
     _normals.clear();

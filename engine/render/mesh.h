@@ -94,6 +94,13 @@ public:
     /// use it, each weighted by its triangle's area; a triangle (a, b, c) faces the side from
     /// which it runs clockwise. Vertices used by no triangle get the zero vector.
     void RecalculateNormals();
+    /// Each vertex tangent (x, y, z) becomes the direction in which uv channel 0's u grows over
+    /// the triangles that use the vertex, made perpendicular to the vertex normal and unit long;
+    /// w is -1 where (normal x tangent) runs against the growth of v, else 1. Without normals the
+    /// ones RecalculateNormals would give are used (and not stored); where the uvs give no
+    /// direction (none, or degenerate) the tangent is the x axis, or else the y axis, made
+    /// perpendicular to the normal, with w 1.
+    void RecalculateTangents();
 
     /// Marks the mesh as frequently updated.
     void MarkDynamic() { _dynamic = true; }

@@ -69,7 +69,13 @@ engine::Bounds Renderer::Bounds() const {
 }
 
 void Renderer::SetSharedMaterials(std::vector<Ref<engine::Material>> materials) {
-    _materials = Array<Ref<engine::Material>>(materials.begin(), materials.end());
+    SetSharedMaterials(std::span<const Ref<engine::Material>>(materials));
+}
+
+void Renderer::SetSharedMaterials(std::span<const Ref<engine::Material>> materials) {
+    if (_materials.IsNull() || _materials.LengthOrZero() != static_cast<int32_t>(materials.size()))
+        _materials = Array<Ref<engine::Material>>(static_cast<int32_t>(materials.size()));
+    std::copy(materials.begin(), materials.end(), _materials.begin());
 }
 
 Ref<engine::Material> Renderer::SharedMaterial() const {

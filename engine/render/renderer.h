@@ -5,6 +5,7 @@
 // hear OnBecameVisible or OnBecameInvisible. A renderer that stops being live while visible
 // turns invisible at once (its object's live behaviours hear it).
 #pragma once
+#include <span>
 #include <vector>
 
 #include "engine/core/array.h"
@@ -26,6 +27,8 @@ public:
         return {_materials.begin(), _materials.end()};
     }
     void SetSharedMaterials(std::vector<Ref<engine::Material>> materials);
+    /// The same from a view; the storage is reused when the number of materials is unchanged.
+    void SetSharedMaterials(std::span<const Ref<engine::Material>> materials);
     /// The first shared material, or none.
     Ref<engine::Material> SharedMaterial() const;
     /// Makes `material` the first material (the list gets one slot when it is empty).

@@ -63,6 +63,8 @@ const ExposedList<BezierPath3D::Point>& BezierPath3D::Points() const {
     return *_points;
 }
 
+int32_t BezierPath3D::PointCount() const { return _points ? _points->Count() : 0; }
+
 const BezierPath3D::Point& BezierPath3D::PointAt(int64_t i) const {
     const ExposedList<Point>& points = Points();
     if (i < 0 || i >= points.Count()) engine::ThrowArgumentOutOfRange("index");

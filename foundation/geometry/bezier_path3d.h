@@ -102,6 +102,8 @@ public:
     /// path has none.
     ExposedList<Point>& Points();
     const ExposedList<Point>& Points() const;
+    /// The number of points; 0 when the path has no point list.
+    int32_t PointCount() const;
 
     /// A cursor at segment 0, progress 0 (or at the given place) with the default step
     /// `defaultMovement`. It refers to this path, which must outlive it.

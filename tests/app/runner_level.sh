@@ -3,8 +3,9 @@
 # first run starts a new progress at the start level and stores the win, the second reads it back
 # and adds the best score to the total again. The content reads without a fault; a level without
 # a shell scene, or a level that is neither in the catalogue nor in the content, is refused. A
-# level the catalogue does not list plays on its own: the yard bakes its navigation mesh, and in
-# the idle yard a porter carries boxes from a filling pile to a depot and is paid their price.
+# level the catalogue does not list plays on its own: the yard bakes its navigation mesh, in the
+# idle yard a porter carries boxes from a filling pile to a depot and is paid their price, and the
+# skins sample wears its polygon skins.
 set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
@@ -50,3 +51,9 @@ expect "$idle" "buyer 'Depot(Clone)': 10 items bought for 50 money"
 expect "$idle" "money pile 'Till': 0 money in 0 bills"
 expect "$idle" "wallet 'Purse': 50 money"
 expect "$idle" "unit 'unit_0-3': rank 0 of 3, shown"
+
+# The skins sample wears its polygon skins: one platform in three sections, one joined.
+skins="$("$game" --data-dir "$data" --scene Shell --level levels/skins_sample --frames 10)"
+expect "$skins" "level 'levels/skins_sample' is not in the catalogue: it plays outside the screen flow"
+expect "$skins" "polygon skin of 'PolygonInstance': 3 sections, 6 + 12 + "
+expect "$skins" "polygon skin of 'PolygonInstance': 1 section, "

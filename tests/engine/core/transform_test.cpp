@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/game_object.h"
 #include "engine/core/test_world.h"
 
@@ -91,4 +93,35 @@ TEST(Transform, ASpecialisedTransformTakesThePlaceOfThePlainOne) {
     EXPECT_EQ(parent->GetTransform()->GetChild(0), special);
     EXPECT_EQ(child->GetTransform()->Parent(), special);
     ExpectNear(special->LocalPosition(), {1, 2, 3});
+}
+
+TEST(Transform, ChildrenDestroyedThisFrameAreNoLongerFoundWhileTheyLast) {
+    engine::TestWorld world;
+    auto parent = GameObject::Create("parent")->GetTransform();
+    std::vector<engine::Ref<GameObject>> children;
+    for (const char* name : {"a", "b", "c"}) {
+        children.push_back(GameObject::Create(name));
+        children.back()->GetTransform()->SetParent(parent);
+    }
+    engine::Object::Destroy(children[0]);
+    engine::Object::Destroy(children[2], 5.0f);  // later: still found meanwhile
+    EXPECT_TRUE(children[0]) << "destruction waits for the end of the frame";
+    EXPECT_TRUE(children[0]->IsDoomed());
+    EXPECT_EQ(parent->ChildCount(), 2);
+    EXPECT_EQ(parent->GetChild(0)->GetGameObject(), children[1]);
+    EXPECT_EQ(parent->GetChild(1)->GetGameObject(), children[2]);
+    EXPECT_THROW(parent->GetChild(2), engine::ArgumentOutOfRangeException);
+    EXPECT_FALSE(parent->Find("a"));
+    EXPECT_TRUE(parent->Find("c"));
+
+    auto replacement = GameObject::Create("a");
+    replacement->GetTransform()->SetParent(parent);
+    EXPECT_EQ(parent->Find("a")->GetGameObject(), replacement) << "the new one, not the doomed";
+    EXPECT_EQ(parent->ChildrenRaw().size(), 4u);
+
+    world.Step();
+    EXPECT_FALSE(children[0]);
+    EXPECT_FALSE(engine::Object::AnyDoomed());
+    EXPECT_EQ(parent->ChildCount(), 3);
+    EXPECT_EQ(parent->GetChild(0)->GetGameObject(), children[1]);
 }

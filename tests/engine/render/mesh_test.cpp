@@ -121,6 +121,39 @@ TEST_F(MeshTest, RecalculatedNormalsAreAreaWeightedAndFaceTheClockwiseSide) {
     EXPECT_EQ(mesh->Normals()[0], Vector3::Back);
 }
 
+TEST_F(MeshTest, TangentsFollowTheGrowthOfUAcrossTheNormalAndMirroredUVsFlipW) {
+    // A unit quad facing -z: (0, 0), (0, 1), (1, 0), (1, 1).
+    const struct {
+        std::vector<engine::Vector2> uvs;  // none: no uv channel
+        engine::Vector4 tangent;
+    } cases[] = {
+        {{{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {1, 0, 0, -1}},
+        {{{0, 0}, {0, 1}, {-1, 0}, {-1, 1}}, {-1, 0, 0, 1}},  // u mirrored
+        {{{0, 0}, {1, 0}, {0, 1}, {1, 1}}, {0, 1, 0, 1}},     // u along y
+        {{}, {1, 0, 0, 1}},                                   // no uvs: the x axis
+        {{{0, 0}, {0, 0}, {0, 0}, {0, 0}}, {1, 0, 0, 1}},     // uvs without direction
+    };
+    for (const auto& c : cases) {
+        mesh->Clear();
+        mesh->SetVertices(std::vector<Vector3>{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}});
+        mesh->SetUVs(0, c.uvs);
+        mesh->SetTriangles(std::vector<int32_t>{0, 1, 2, 2, 1, 3}, 0);
+        mesh->RecalculateTangents();
+        ASSERT_EQ(mesh->Tangents().size(), 4u);
+        EXPECT_TRUE(mesh->Normals().empty()) << "the normals used are not stored";
+        for (const engine::Vector4& t : mesh->Tangents())
+            EXPECT_TRUE((t - c.tangent).Magnitude() < 1e-5f) << t.ToString();
+    }
+
+    // A normal tilted toward x: the tangent stays perpendicular to it.
+    mesh->SetUVs(0, std::vector<engine::Vector2>{{0, 0}, {0, 1}, {1, 0}, {1, 1}});
+    mesh->SetNormals(std::vector<Vector3>(4, Vector3(1, 0, -1).Normalized()));
+    mesh->RecalculateTangents();
+    const engine::Vector4 t = mesh->Tangents()[0];
+    EXPECT_NEAR(Vector3::Dot(Vector3(t.x, t.y, t.z), Vector3(1, 0, -1)), 0.0f, 1e-5f);
+    EXPECT_NEAR(Vector3(t.x, t.y, t.z).Magnitude(), 1.0f, 1e-5f);
+}
+
 TEST_F(MeshTest, BoundsFollowTheVerticesAndClearKeepsFormatAndDynamicMark) {
     mesh->SetVertices(std::vector<Vector3>{{0, 0, 0}, {2, -1, 4}});
     mesh->RecalculateBounds();

@@ -35,8 +35,9 @@ TEST(EngineExtensions, DestroyHelpersWaitForTheFrameEndAndTakeChildrenLastFirst)
         child->AddComponent<Goodbye>()->order = &order;
     }
     EngineExtensions::DestroyAllChildren(parent->GetTransform());
-    EXPECT_EQ(parent->GetTransform()->ChildCount(), 3)
-        << "destruction waits for the end of the frame";
+    EXPECT_TRUE(order.empty()) << "destruction waits for the end of the frame";
+    EXPECT_EQ(parent->GetTransform()->ChildrenRaw().size(), 3u);
+    EXPECT_EQ(parent->GetTransform()->ChildCount(), 0) << "the doomed children are not found";
     world.Step();
     EXPECT_EQ(order, (std::vector<std::string>{"c", "b", "a"}));
     EXPECT_EQ(parent->GetTransform()->ChildCount(), 0);
