@@ -139,6 +139,8 @@ void GameObject::Detach(Component* component) {
 }
 
 void GameObject::OnObjectDestroy() {
+    Destroying.Invoke(Ref<GameObject>(this));
+    Destroying.Clear();
     // Children go first, then this object's components; the Transform stays until the end so
     // that callbacks can still read the hierarchy.
     if (_transform) {

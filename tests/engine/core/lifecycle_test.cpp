@@ -100,6 +100,31 @@ TEST(Lifecycle, BehavioursMadeDuringUpdateStartNextFrame) {
                                "n:LateUpdate"}));
 }
 
+TEST(Hierarchy, AChildMovedOutWhileItsParentIsBeingDestroyedLivesOn) {
+    engine::TestWorld world;
+    auto root = GameObject::Create("root");
+    auto host = GameObject::Create("host");
+    host->GetTransform()->SetParent(root->GetTransform());
+    auto rescued = GameObject::Create("rescued");
+    rescued->GetTransform()->SetParent(host->GetTransform());
+    auto lost = GameObject::Create("lost");
+    lost->GetTransform()->SetParent(host->GetTransform());
+    int calls = 0;
+    host->Destroying += [&](const Ref<GameObject>& going) {
+        ++calls;
+        EXPECT_TRUE(going == host);
+        EXPECT_EQ(going->GetTransform()->ChildrenRaw().size(), 2u) << "children still there";
+        rescued->GetTransform()->SetParent(nullptr);
+    };
+    GameObject::Destroy(root);
+    world.Step();
+    EXPECT_EQ(calls, 1) << "destroyed with its root";
+    EXPECT_FALSE(host);
+    EXPECT_FALSE(lost);
+    ASSERT_TRUE(rescued);
+    EXPECT_TRUE(rescued->ActiveInHierarchy());
+}
+
 TEST(Hierarchy, SetParentRejectsCyclesAndFindWalksPaths) {
     engine::TestWorld world;
     auto root = GameObject::Create("root");
