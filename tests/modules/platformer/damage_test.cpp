@@ -31,15 +31,11 @@ protected:
             {"$type": "BasicReusableItem", "mainGameObject": {"$object": ""}}]})")
                     ->GetComponent<AReusableItem>();
         assets["spark"] = spark;
-        std::string fighter = platformer_test::kHero;
-        fighter.replace(fighter.find(R"({"$type": "Character2D",)"), 0,
-                        R"({"$type": "GenericDamageHandler", "takeDamageAnimation": 2,
-                            "dieAnimation": 3, "knockbackVelocity": -5,
-                            "damageEffect": {"_reference": {"$ref": "spark"}}},
-                          )");
-        fighter.replace(fighter.find(R"("_health")"), 0,
-                        R"("_damageHandler": {"$object": "", "$component": "GenericDamageHandler"},
-                          )");
+        const std::string fighter = platformer_test::HeroTemplate(
+            "Fighter",
+            R"({"$type": "GenericDamageHandler", "takeDamageAnimation": 2, "dieAnimation": 3,
+                "knockbackVelocity": -5, "damageEffect": {"_reference": {"$ref": "spark"}}},)",
+            R"("_damageHandler": {"$object": "", "$component": "GenericDamageHandler"},)");
         Template("fighter", fighter);
         Floor();
     }

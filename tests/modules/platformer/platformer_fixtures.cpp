@@ -2,6 +2,7 @@
 
 REFLECT_DEFINE(platformer_test::TestAnimation)
 REFLECT_DEFINE(platformer_test::TestState)
+REFLECT_DEFINE(platformer_test::TestControl)
 
 namespace platformer_test {
 

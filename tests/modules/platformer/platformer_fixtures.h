@@ -108,10 +108,24 @@ public:
     REFLECT_DERIVED(platformer_test::TestState, engine::Behaviour)
 };
 
-/// A character of 1 x 2 (origin at its feet) that walks, jumps and climbs 2 high.
-inline const char* const kHero = R"({
-  "$type": "Template", "name": "Hero", "layer": 8,
-  "components": [
+/// A control module that counts its calls.
+class TestControl : public AControlModule {
+public:
+    int32_t initializations = 0, updates = 0;
+
+    void UpdateModule(Character2D&) override { ++updates; }
+    void Initialize(Character2D&) override { ++initializations; }
+
+    REFLECT_DERIVED(platformer_test::TestControl, AControlModule)
+};
+
+/// The template of a character of 1 x 2 (origin at its feet) that walks, jumps and climbs 2
+/// high, with more `components` (each followed by a comma) before the character, more
+/// `characterFields` (each followed by a comma) and `children` (a JSON array's inside).
+inline std::string HeroTemplate(const std::string& name, const std::string& components = "",
+                                const std::string& characterFields = "",
+                                const std::string& children = "") {
+    return R"({"$type": "Template", "name": ")" + name + R"(", "layer": 8, "components": [
     {"$type": "Rigidbody2D", "_gravityScale": 3, "_constraints": "FreezeRotation"},
     {"$type": "CapsuleCollider2D", "_size": [1, 2], "_offset": [0, 1],
      "_material": {"$ref": "slick"}},
@@ -119,14 +133,18 @@ inline const char* const kHero = R"({
     {"$type": "Side2DMove"},
     {"$type": "Side2DJump"},
     {"$type": "ClimbFromCorner",
-     "setups": [{"climbedOffset": [0.8, 0.5], "maxHeight": 2, "duration": 0.2}]},
+     "setups": [{"climbedOffset": [0.8, 0.5], "maxHeight": 2, "duration": 0.2}]},)" +
+           components + R"(
     {"$type": "Character2D", "_body": {"$object": "", "$component": "CapsuleCollider2D"},
      "_animation": {"$object": "", "$component": "platformer_test::TestAnimation"},
      "_moveModules": [{"$object": "", "$component": "Side2DMove"},
                       {"$object": "", "$component": "ClimbFromCorner"}],
-     "_jumpModules": [{"$object": "", "$component": "Side2DJump"}],
+     "_jumpModules": [{"$object": "", "$component": "Side2DJump"}],)" +
+           characterFields + R"(
      "_health": {"_max": 100, "_current": 100}, "_poise": {"_max": 10}}
-  ]})";
+  ], "children": [)" +
+           children + "]}";
+}
 
 class PlatformerTest : public ::testing::Test {
 protected:
@@ -155,7 +173,7 @@ protected:
         return copy->GetComponent<Character2D>();
     }
     engine::Ref<Character2D> Hero(const engine::Vector2& position) {
-        if (!assets.count("hero")) Template("hero", kHero);
+        if (!assets.count("hero")) Template("hero", HeroTemplate("Hero"));
         return Spawn("hero", position);
     }
     /// A static box of `size` centred on `center`, on layer 0.
