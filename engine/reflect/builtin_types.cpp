@@ -10,6 +10,7 @@
 #include "engine/math/gradient.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
+#include "engine/math/rect.h"
 #include "engine/math/vector.h"
 #include "engine/math/vector_int.h"
 #include "engine/reflect/reflect.h"
@@ -31,6 +32,7 @@ void RegisterBuiltinTypes() {
     REFLECT_EXTERNAL_STRUCT(Vector3Int, PRIVATE(x), PRIVATE(y), PRIVATE(z));
     REFLECT_EXTERNAL_STRUCT(Pose, position, rotation);
     REFLECT_EXTERNAL_STRUCT(Bounds, center, extents);
+    REFLECT_EXTERNAL_STRUCT(Rect, x, y, width, height);
 }
 
 }  // namespace engine
@@ -60,6 +62,7 @@ template struct TypeStorage<Color>;
 template struct TypeStorage<Color32>;
 template struct TypeStorage<Pose>;
 template struct TypeStorage<Bounds>;
+template struct TypeStorage<Rect>;
 template struct TypeStorage<GradientColorKey>;
 template struct TypeStorage<GradientAlphaKey>;
 template struct TypeStorage<Ref<Object>>;

@@ -73,6 +73,7 @@ struct Color;
 struct Color32;
 struct Pose;
 struct Bounds;
+struct Rect;
 struct GradientColorKey;
 struct GradientAlphaKey;
 class GameObject;
@@ -660,6 +661,7 @@ ENGINE_REFLECT_EXTERN(Color)
 ENGINE_REFLECT_EXTERN(Color32)
 ENGINE_REFLECT_EXTERN(Pose)
 ENGINE_REFLECT_EXTERN(Bounds)
+ENGINE_REFLECT_EXTERN(Rect)
 ENGINE_REFLECT_EXTERN(GradientColorKey)
 ENGINE_REFLECT_EXTERN(GradientAlphaKey)
 ENGINE_REFLECT_EXTERN(Ref<Object>)
