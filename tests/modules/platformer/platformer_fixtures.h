@@ -105,7 +105,7 @@ public:
         if (detachLog) ++*detachLog;
     }
 
-    REFLECT_DERIVED(platformer_test::TestState, engine::Behaviour)
+    REFLECT_DERIVED(platformer_test::TestState, engine::Behaviour, accept, steps, mode)
 };
 
 /// A control module that counts its calls.
