@@ -3,7 +3,8 @@
 # first run starts a new progress at the start level and stores the win, the second reads it back
 # and adds the best score to the total again. The content reads without a fault; a level without
 # a shell scene, or a level that is neither in the catalogue nor in the content, is refused. A
-# level the catalogue does not list plays on its own: the yard bakes its navigation mesh.
+# level the catalogue does not list plays on its own: the yard bakes its navigation mesh, the
+# platformer fighters fight until one is down.
 set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
@@ -39,3 +40,9 @@ yard="$("$game" --data-dir "$data" --scene Shell --level levels/navigation --fra
 expect "$yard" "level 'levels/navigation' is not in the catalogue: it plays outside the screen flow"
 expect "$yard" "navigation mesh: placed, baked within"
 
+
+# The platformer sample: two fighters of their own AI fight until one is down.
+fight="$("$game" --data-dir "$data" --scene Shell --level levels/platformer --seconds 20)"
+expect "$fight" "level 'levels/platformer' is not in the catalogue: it plays outside the screen flow"
+expect "$fight" "platformer: Bomber(Clone) of team 1 is down at"
+expect "$fight" "platformer: Knight(Clone) of team 0 at"
