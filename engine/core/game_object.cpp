@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/behaviour.h"
 #include "engine/core/detail/lifecycle.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
@@ -139,7 +140,12 @@ void GameObject::Detach(Component* component) {
 }
 
 void GameObject::OnObjectDestroy() {
-    Destroying.Invoke(Ref<GameObject>(this));
+    // A failing listener is logged; the destruction goes on.
+    try {
+        Destroying.Invoke(Ref<GameObject>(this));
+    } catch (const std::exception& error) {
+        detail::LogCallbackError(error);
+    }
     Destroying.Clear();
     // Children go first, then this object's components; the Transform stays until the end so
     // that callbacks can still read the hierarchy.

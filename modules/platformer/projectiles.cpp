@@ -91,11 +91,15 @@ void Projectile::LeaveHost() {
 
 void Projectile::OnHostDestroying(const engine::Ref<engine::GameObject>& host) {
     _host = nullptr;
-    GetTransform()->SetParent(_home, true);
+    if (!IsDestroyed()) GetTransform()->SetParent(_home, true);
 }
 
 void Projectile::Stop() {
-    LeaveHost();
+    // An ended projectile leaves its host, so that the host's end cannot take it along.
+    if (_host) {
+        LeaveHost();
+        GetTransform()->SetParent(_home, true);
+    }
     GetGameObject()->SetActive(false);
     _character = nullptr;
     damageEffect = {};

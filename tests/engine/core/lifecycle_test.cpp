@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "engine/core/coroutine.h"
 #include "engine/core/game_object.h"
@@ -123,6 +124,15 @@ TEST(Hierarchy, AChildMovedOutWhileItsParentIsBeingDestroyedLivesOn) {
     EXPECT_FALSE(lost);
     ASSERT_TRUE(rescued);
     EXPECT_TRUE(rescued->ActiveInHierarchy());
+
+    // A failing listener is logged and the destruction goes on.
+    const engine::LogCapture log;
+    auto failing = GameObject::Create("failing");
+    failing->Destroying += [](const Ref<GameObject>&) { throw std::runtime_error("no"); };
+    GameObject::Destroy(failing);
+    world.Step();
+    EXPECT_FALSE(failing);
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 1u);
 }
 
 TEST(Hierarchy, SetParentRejectsCyclesAndFindWalksPaths) {

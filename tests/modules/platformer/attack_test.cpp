@@ -220,6 +220,10 @@ TEST_F(Attacks, AnArrowPassesAFriendHitsTheTargetSticksAndEndsAfterItsAfterHitLi
     EXPECT_EQ(engine::Object::FindObjectsOfType<Projectile>().size(), 1u) << "reused";
     EXPECT_TRUE(shot[0]->Host() && shot[0]->Host()->Name() == "block");
     EXPECT_FLOAT_EQ(far->Health(), 100);
+    world.RunFor(0.5f);
+    EXPECT_FALSE(shot[0]->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(shot[0]->GetTransform()->Parent() == ReusableCache::Fallback()->GetTransform())
+        << "an ended arrow leaves its host";
 }
 
 TEST_F(Attacks, ARangeAttackWhoseTargetWentBehindCancelsInTheShootingStep) {
