@@ -36,7 +36,8 @@ engine::Ref<engine::Object> StateModuleData::TakeCached(const std::type_info& ty
 
 void StateModuleData::CacheModule(const engine::Ref<engine::Object>& module) {
     if (!module) return;
-    ModuleCache()[typeid(*module.Get())].push_back(module);
+    const engine::Object& object = *module;
+    ModuleCache()[typeid(object)].push_back(module);
 }
 
 bool DamageHandlerState::TryEnable(Character2D& character, CharacterInput::Button button,

@@ -7,7 +7,8 @@
 #include "engine/core/time.h"
 
 Property::Property(const engine::Ref<engine::Object>& owner, const char* name) : target(owner) {
-    const engine::Type* type = engine::Type::FindClass(typeid(*owner.operator->()));
+    const engine::Object& object = *owner;
+    const engine::Type* type = engine::Type::FindClass(typeid(object));
     field = type ? type->FindField(name) : nullptr;
     if (!field || &field->FieldType() != &engine::TypeOf<float>())
         throw engine::ArgumentException(std::string("There is no float field ") + name + " on " +
