@@ -37,6 +37,7 @@
 #include "level/runtime/level_player.h"
 #include "modules/platformer/camera2d.h"
 #include "modules/platformer/camera_zones.h"
+#include "modules/platformer/character2d.h"
 #include "modules/runner/runner_controller.h"
 #include "modules/war/war_character.h"
 #include "shell/context/game_context.h"
@@ -194,6 +195,21 @@ void ReportWar() {
         std::printf("war: %s\n", standingTeams == 0 ? "no team stands" : "the battle goes on");
 }
 
+/// Prints each platformer character of the scene: its team, where it is and its hit points, or
+/// that it is down.
+void ReportPlatformer() {
+    for (const auto& character : engine::Object::FindObjectsOfType<Character2D>()) {
+        const engine::Vector3 at = character->Position();
+        if (character->Alive())
+            std::printf("platformer: %s of team %d at (%.2f, %.2f), %g of %g hit points\n",
+                        character->Name().c_str(), character->Team(), at.x, at.y,
+                        character->Health(), character->MaxHealth());
+        else
+            std::printf("platformer: %s of team %d is down at (%.2f, %.2f)\n",
+                        character->Name().c_str(), character->Team(), at.x, at.y);
+    }
+}
+
 /// Prints what the scene ended as, quits the application and says where the progress was
 /// kept; the exit code (1 when a save file was written but does not hold the last record).
 int Report(int frames) {
@@ -253,6 +269,7 @@ int Report(int frames) {
                     runner->RoadPieceIndex(), runner->RoadPiecePercentage(), runner->SideOffset(),
                     runner->GetTransform()->Position().ToString().c_str());
     }
+    ReportPlatformer();
     for (const auto& manager : engine::Object::FindObjectsOfType<UI::MenuManager>()) {
         std::string stack;
         for (const auto& menu : manager->MenuStack())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/behaviour.h"
 #include "engine/core/detail/lifecycle.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
@@ -143,6 +144,13 @@ void GameObject::Detach(Component* component) {
 }
 
 void GameObject::OnObjectDestroy() {
+    // A failing listener is logged; the destruction goes on.
+    try {
+        Destroying.Invoke(Ref<GameObject>(this));
+    } catch (const std::exception& error) {
+        detail::LogCallbackError(error);
+    }
+    Destroying.Clear();
     // Children go first, then this object's components; the Transform stays until the end so
     // that callbacks can still read the hierarchy.
     if (_transform) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/delegate.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -73,6 +74,9 @@ public:
 
     /// The components in attachment order (the Transform first).
     const std::vector<Component*>& Components() const { return _components; }
+    /// Raised once when the object's destruction begins, before its children and components go:
+    /// a handler may still move a child out of it, and the child then lives on.
+    Action<const Ref<GameObject>&> Destroying;
 
     bool InNoScene() const override;
 

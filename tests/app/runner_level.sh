@@ -4,8 +4,8 @@
 # and adds the best score to the total again. The content reads without a fault; a level without
 # a shell scene, or a level that is neither in the catalogue nor in the content, is refused. A
 # level the catalogue does not list plays on its own: the yard bakes its navigation mesh, in the
-# idle yard a porter carries boxes from a filling pile to a depot and is paid their price, and the
-# skins sample wears its polygon skins.
+# idle yard a porter carries boxes from a filling pile to a depot and is paid their price, the
+# skins sample wears its polygon skins, and the platformer fighters fight until one is down.
 set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
@@ -57,3 +57,9 @@ skins="$("$game" --data-dir "$data" --scene Shell --level levels/skins_sample --
 expect "$skins" "level 'levels/skins_sample' is not in the catalogue: it plays outside the screen flow"
 expect "$skins" "polygon skin of 'PolygonInstance': 3 sections, 6 + 12 + "
 expect "$skins" "polygon skin of 'PolygonInstance': 1 section, "
+
+# The platformer sample: two fighters of their own AI fight until one is down.
+fight="$("$game" --data-dir "$data" --scene Shell --level levels/platformer --seconds 20)"
+expect "$fight" "level 'levels/platformer' is not in the catalogue: it plays outside the screen flow"
+expect "$fight" "platformer: Bomber(Clone) of team 1 is down at"
+expect "$fight" "platformer: Knight(Clone) of team 0 at"

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "engine/core/coroutine.h"
 #include "engine/core/game_object.h"
@@ -98,6 +99,40 @@ TEST(Lifecycle, BehavioursMadeDuringUpdateStartNextFrame) {
     world.Step();
     EXPECT_EQ(j.Take(), (Lines{"a:FixedUpdate", "n:Start", "a:Update", "n:Update", "a:LateUpdate",
                                "n:LateUpdate"}));
+}
+
+TEST(Hierarchy, AChildMovedOutWhileItsParentIsBeingDestroyedLivesOn) {
+    engine::TestWorld world;
+    auto root = GameObject::Create("root");
+    auto host = GameObject::Create("host");
+    host->GetTransform()->SetParent(root->GetTransform());
+    auto rescued = GameObject::Create("rescued");
+    rescued->GetTransform()->SetParent(host->GetTransform());
+    auto lost = GameObject::Create("lost");
+    lost->GetTransform()->SetParent(host->GetTransform());
+    int calls = 0;
+    host->Destroying += [&](const Ref<GameObject>& going) {
+        ++calls;
+        EXPECT_TRUE(going == host);
+        EXPECT_EQ(going->GetTransform()->ChildrenRaw().size(), 2u) << "children still there";
+        rescued->GetTransform()->SetParent(nullptr);
+    };
+    GameObject::Destroy(root);
+    world.Step();
+    EXPECT_EQ(calls, 1) << "destroyed with its root";
+    EXPECT_FALSE(host);
+    EXPECT_FALSE(lost);
+    ASSERT_TRUE(rescued);
+    EXPECT_TRUE(rescued->ActiveInHierarchy());
+
+    // A failing listener is logged and the destruction goes on.
+    const engine::LogCapture log;
+    auto failing = GameObject::Create("failing");
+    failing->Destroying += [](const Ref<GameObject>&) { throw std::runtime_error("no"); };
+    GameObject::Destroy(failing);
+    world.Step();
+    EXPECT_FALSE(failing);
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 1u);
 }
 
 TEST(Hierarchy, SetParentRejectsCyclesAndFindWalksPaths) {

@@ -493,6 +493,7 @@ TEST(TaggedFormat, EngineValueTypesHaveTheirStoredFields) {
     EXPECT_EQ(StoredNames(engine::TypeOf<engine::GradientColorKey>()), (V{"color", "time"}));
     EXPECT_EQ(StoredNames(engine::TypeOf<engine::GradientAlphaKey>()), (V{"alpha", "time"}));
     EXPECT_EQ(StoredNames(engine::TypeOf<engine::Pose>()), (V{"position", "rotation"}));
+    EXPECT_EQ(StoredNames(engine::TypeOf<engine::Rect>()), (V{"x", "y", "width", "height"}));
     EXPECT_TRUE(StoredNames(engine::TypeOf<engine::Vector3Int>()).empty());
     EXPECT_NE(engine::TypeOf<engine::Vector3Int>().FindField("z"), nullptr);
 
