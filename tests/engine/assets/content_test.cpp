@@ -4,6 +4,7 @@
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/assets/asset_database.h"
+#include "engine/render/mesh.h"
 #include "probe.h"
 
 using namespace testing_support;
@@ -96,6 +97,19 @@ TEST(Content, KeysThatLeaveTheContentFolderAreRefused) {
     EXPECT_THROW(AssetDatabase::Load("settings/none"), engine::KeyNotFoundException);
 }
 
+TEST(Content, MeshesReadTheirVerticesTrianglesAndUVsAndWorkOutNormals) {
+    AssetWorld world;
+    const auto mesh = AssetDatabase::Load<engine::Mesh>("meshes/quad");
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->Name(), "quad");
+    EXPECT_EQ(mesh->VertexCount(), 4);
+    EXPECT_EQ(mesh->GetTriangles(0), (std::vector<int32_t>{0, 2, 1, 2, 3, 1}));
+    EXPECT_TRUE(mesh->UV()[3] == engine::Vector2(1, 1));
+    ASSERT_EQ(mesh->Normals().size(), 4u);
+    EXPECT_TRUE(mesh->Normals()[0] == engine::Vector3(0, 0, -1)) << "worked out from the triangles";
+    EXPECT_TRUE(mesh->Bounds().Max() == engine::Vector3(1, 1, 0));
+}
+
 TEST(Content, InvalidFilesFailNamingTheFileAndThePlace) {
     AssetWorld world;
     const struct {
@@ -144,6 +158,9 @@ TEST(Content, InvalidFilesFailNamingTheFileAndThePlace) {
         {"bad/component_without_type", "Template.components[0]: missing \"$type\""},
         {"bad/mesh_triangles",
          "Template.components[0]: A triangle names a vertex outside the vertex list."},
+        {"bad/mesh_asset_index",
+         "bad/mesh_asset_index.json: Mesh \"mesh_asset_index\".triangles: "},
+        {"bad/mesh_asset_uv", "bad/mesh_asset_uv.json: Mesh \"mesh_asset_uv\".uv: "},
     };
     for (const auto& c : cases) {
         try {
