@@ -252,28 +252,25 @@ void DeformableRootObject::Prepare() {
     _prepared = true;
     globalBreakableDamageFalloff = std::max(globalBreakableDamageFalloff, 0.0f);
     const engine::Ref<DeformableRootObject> self(this);
-    const auto listen = [](const engine::Ref<engine::GameObject>& object,
-                           const engine::Ref<DeformableRootObject>& owner, int32_t index,
-                           Type type) {
-        const auto listener = object->AddComponent<DeformableCollisionListener>();
-        listener->root = owner;
+    const auto listen = [&self](auto& part, int32_t index, Type type) {
+        const auto listener = part.gameObject->template AddComponent<DeformableCollisionListener>();
+        listener->root = self;
         listener->index = index;
         listener->type = type;
     };
-    for (int32_t i = 0; i < deformables.LengthOrZero(); ++i) {
-        Deformable& part = deformables[i];
-        part.Create(self);
-        if (!part.gameObject || !part.gameObject->GetComponent<engine::MeshFilter>()) continue;
-        part.Init();
-        listen(part.gameObject, self, i, Type::Deformable);
-    }
-    for (int32_t i = 0; i < breakables.LengthOrZero(); ++i) {
-        Breakable& part = breakables[i];
-        part.Create(self);
-        if (!part.gameObject || !part.gameObject->GetComponent<engine::MeshFilter>()) continue;
-        part.Init();
-        listen(part.gameObject, self, i, Type::Breakable);
-    }
+    // Parts shown by a mesh filter: prepared and listened to only with one.
+    const auto prepareShown = [&](auto& parts, Type type) {
+        for (int32_t i = 0; i < parts.LengthOrZero(); ++i) {
+            auto& part = parts[i];
+            part.Create(self);
+            if (!part.gameObject || !part.gameObject->template GetComponent<engine::MeshFilter>())
+                continue;
+            part.Init();
+            listen(part, i, type);
+        }
+    };
+    prepareShown(deformables, Type::Deformable);
+    prepareShown(breakables, Type::Breakable);
     for (int32_t i = 0; i < breakableJoints.LengthOrZero(); ++i) {
         BreakableJoint& part = breakableJoints[i];
         if (!part.body) {
@@ -284,7 +281,7 @@ void DeformableRootObject::Prepare() {
         part.Create(self);
         if (!part.gameObject->GetComponent<engine::Rigidbody>()) continue;
         part.Init();
-        listen(part.gameObject, self, i, Type::BreakableJoint);
+        listen(part, i, Type::BreakableJoint);
     }
     if (const auto own = GetComponent<engine::Collider>()) {
         for (const auto& other : GetComponentsInChildren<engine::Collider>(true))

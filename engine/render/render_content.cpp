@@ -27,15 +27,23 @@ namespace engine {
 
 namespace {
 
-/// Fails at `json` on a key outside `known`.
-void CheckRenderAssetKeys(const nlohmann::json& named, const JsonReader& json,
-                          std::initializer_list<std::string_view> known) {
-    for (const auto& item : named.items()) {
-        if (item.key() != "$type" && item.key() != "name" &&
-            std::find(known.begin(), known.end(), item.key()) == known.end())
-            json.Fail("unknown field \"" + item.key() + "\"");
+/// The asset `file` of `kind` named after `key` unless it names itself; its name goes to
+/// `name`. A key other than "$type", "name" and `known` fails.
+struct RenderAssetJson {
+    RenderAssetJson(const JsonReader& file, const std::string& key, const char* kind,
+                    std::initializer_list<std::string_view> known)
+        : named(NamedAfterKey(file, key)), json(JsonReader::Asset(named, kind, name)) {
+        for (const auto& item : named.items()) {
+            if (item.key() != "$type" && item.key() != "name" &&
+                std::find(known.begin(), known.end(), item.key()) == known.end())
+                json.Fail("unknown field \"" + item.key() + "\"");
+        }
     }
-}
+
+    const nlohmann::json named;
+    std::string name;
+    const JsonReader json;
+};
 
 template <class T>
 Array<T> ReadMeshChannel(const JsonReader& json, std::string_view key, ContentResolver& resolver) {
@@ -52,10 +60,8 @@ std::span<const T> MeshChannelSpan(const Array<T>& values) {
 
 Ref<Object> ReadMeshAsset(const JsonReader& file, const std::string& key,
                           ContentResolver& resolver) {
-    const nlohmann::json named = NamedAfterKey(file, key);
-    std::string name;
-    const JsonReader json = JsonReader::Asset(named, "Mesh", name);
-    CheckRenderAssetKeys(named, json, {"vertices", "triangles", "normals", "uv"});
+    const RenderAssetJson asset(file, key, "Mesh", {"vertices", "triangles", "normals", "uv"});
+    const JsonReader& json = asset.json;
     const auto vertices = ReadMeshChannel<Vector3>(json, "vertices", resolver);
     const auto triangles = ReadMeshChannel<int32_t>(json, "triangles", resolver);
     const auto normals = ReadMeshChannel<Vector3>(json, "normals", resolver);
@@ -63,7 +69,7 @@ Ref<Object> ReadMeshAsset(const JsonReader& file, const std::string& key,
     if (vertices.LengthOrZero() == 0) json.Fail("a mesh needs \"vertices\"");
 
     const Ref<Mesh> mesh = Object::Create<Mesh>();
-    mesh->SetName(name);
+    mesh->SetName(asset.name);
     const auto apply = [&](std::string_view field, auto&& set) {
         try {
             set();
@@ -89,10 +95,8 @@ constexpr int32_t kMaxContentTextureSide = 2048;
 
 Ref<Object> ReadTextureAsset(const JsonReader& file, const std::string& key,
                              ContentResolver& resolver) {
-    const nlohmann::json named = NamedAfterKey(file, key);
-    std::string name;
-    const JsonReader json = JsonReader::Asset(named, "Texture2D", name);
-    CheckRenderAssetKeys(named, json, {"width", "height", "color"});
+    const RenderAssetJson asset(file, key, "Texture2D", {"width", "height", "color"});
+    const JsonReader& json = asset.json;
     int32_t sides[2] = {0, 0};
     const char* keys[2] = {"width", "height"};
     for (int i = 0; i < 2; ++i) {
@@ -101,7 +105,7 @@ Ref<Object> ReadTextureAsset(const JsonReader& file, const std::string& key,
             json.Field(keys[i]).Fail("must be 1 to " + std::to_string(kMaxContentTextureSide));
     }
     const Ref<Texture2D> texture = Object::Create<Texture2D>(sides[0], sides[1]);
-    texture->SetName(name);
+    texture->SetName(asset.name);
     if (json.Has("color")) {
         Color color;
         ContentJson::ReadValue(TypeOf<Color>(), &color, json.Field("color"), resolver);
@@ -114,17 +118,15 @@ Ref<Object> ReadTextureAsset(const JsonReader& file, const std::string& key,
 
 Ref<Object> ReadMaterialAsset(const JsonReader& file, const std::string& key,
                               ContentResolver& resolver) {
-    const nlohmann::json named = NamedAfterKey(file, key);
-    std::string name;
-    const JsonReader json = JsonReader::Asset(named, "Material", name);
-    CheckRenderAssetKeys(named, json, {"mainTexture", "color", "floats"});
+    const RenderAssetJson asset(file, key, "Material", {"mainTexture", "color", "floats"});
+    const JsonReader& json = asset.json;
     const Ref<Material> material = Object::Create<Material>();
-    material->SetName(name);
+    material->SetName(asset.name);
     if (json.Has("mainTexture")) {
-        Ref<Object> asset;
-        ContentJson::ReadValue(TypeOf<Ref<Object>>(), &asset, json.Field("mainTexture"), resolver);
-        const Ref<Texture> texture = asset.As<Texture>();
-        if (asset && !texture) json.Field("mainTexture").Fail("the asset is not a texture");
+        Ref<Object> found;
+        ContentJson::ReadValue(TypeOf<Ref<Object>>(), &found, json.Field("mainTexture"), resolver);
+        const Ref<Texture> texture = found.As<Texture>();
+        if (found && !texture) json.Field("mainTexture").Fail("the asset is not a texture");
         material->SetMainTexture(texture);
     }
     if (json.Has("color")) {
