@@ -112,6 +112,21 @@ TEST_F(RopeTest, OwnModeMakesNamedChildrenAndExternalModeRefusesToInvent) {
     EXPECT_TRUE(log.Contains(
         "RopePhysics is in external transform mode, cannot Construct without transform array"));
     EXPECT_EQ(chain->linkCount, 3);
+
+    // External links: its own children go, except the links it is given.
+    const auto leftover = engine::GameObject::Create("leftover")->GetTransform();
+    leftover->SetParent(chain->GetTransform(), false);
+    const auto own = chain->GetTransform()->GetChild(0);
+    const auto outside = engine::GameObject::Create("outside")->GetTransform();
+    const std::vector<engine::Ref<engine::Transform>> links = {own, outside};
+    chain->Construct(links);
+    world.Step();
+    EXPECT_FALSE(leftover);
+    EXPECT_TRUE(own) << "a given link survives";
+    EXPECT_EQ(chain->GetTransform()->ChildCount(), 1);
+    EXPECT_EQ(chain->linkCount, 2);
+    EXPECT_EQ(chain->linkHinges[0]->ConnectedBody(),
+              outside->GetGameObject()->GetComponent<engine::Rigidbody2D>());
 }
 
 TEST_F(RopeTest, RefusedPointsAndThicknessLeaveTheChainAsItWas) {
