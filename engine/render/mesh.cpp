@@ -269,4 +269,21 @@ void Mesh::Clear(bool keepVertexLayout) {
     _bounds = engine::Bounds();
 }
 
+void Mesh::CopyFrom(const Mesh& source) {
+    if (&source == this) return;
+    _vertices = source._vertices;
+    _normals = source._normals;
+    _tangents = source._tangents;
+    _colors = source._colors;
+    _uv[0] = source._uv[0];
+    _uv[1] = source._uv[1];
+    _boneWeights = source._boneWeights;
+    _bindposes = source._bindposes;
+    _subMeshes = source._subMeshes;
+    _subMeshCount = source._subMeshCount;
+    _bounds = source._bounds;
+    _indexFormat = source._indexFormat;
+    _dynamic = source._dynamic;
+}
+
 }  // namespace engine

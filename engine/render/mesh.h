@@ -110,6 +110,10 @@ public:
     /// The index format and the dynamic mark stay.
     void Clear(bool keepVertexLayout = true);
 
+    /// Becomes a copy of `source`: every channel, sub-mesh, bound, index format and the dynamic
+    /// mark (the name stays).
+    void CopyFrom(const Mesh& source);
+
 private:
     struct SubMesh {
         std::vector<int32_t> indices;  // base vertex already added

@@ -4,6 +4,9 @@
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/assets/asset_database.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/texture2d.h"
 #include "probe.h"
 
 using namespace testing_support;
@@ -96,6 +99,33 @@ TEST(Content, KeysThatLeaveTheContentFolderAreRefused) {
     EXPECT_THROW(AssetDatabase::Load("settings/none"), engine::KeyNotFoundException);
 }
 
+TEST(Content, TexturesAndMaterialsReadTheirSizesAndValues) {
+    AssetWorld world;
+    const auto material = AssetDatabase::Load<engine::Material>("materials/tinted");
+    ASSERT_TRUE(material);
+    const auto texture = material->MainTexture().As<engine::Texture2D>();
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture, AssetDatabase::Load<engine::Texture2D>("textures/red"));
+    EXPECT_EQ(texture->Width(), 4);
+    EXPECT_EQ(texture->Height(), 2);
+    EXPECT_NEAR(texture->GetPixel(3, 1).a, 0.5f, 0.01f);
+    EXPECT_TRUE(material->Color() == engine::Color::Green);
+    EXPECT_EQ(material->GetFloat("_Glossiness"), 0.25f);
+}
+
+TEST(Content, MeshesReadTheirVerticesTrianglesAndUVsAndWorkOutNormals) {
+    AssetWorld world;
+    const auto mesh = AssetDatabase::Load<engine::Mesh>("meshes/quad");
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->Name(), "quad");
+    EXPECT_EQ(mesh->VertexCount(), 4);
+    EXPECT_EQ(mesh->GetTriangles(0), (std::vector<int32_t>{0, 2, 1, 2, 3, 1}));
+    EXPECT_TRUE(mesh->UV()[3] == engine::Vector2(1, 1));
+    ASSERT_EQ(mesh->Normals().size(), 4u);
+    EXPECT_TRUE(mesh->Normals()[0] == engine::Vector3(0, 0, -1)) << "worked out from the triangles";
+    EXPECT_TRUE(mesh->Bounds().Max() == engine::Vector3(1, 1, 0));
+}
+
 TEST(Content, InvalidFilesFailNamingTheFileAndThePlace) {
     AssetWorld world;
     const struct {
@@ -144,6 +174,14 @@ TEST(Content, InvalidFilesFailNamingTheFileAndThePlace) {
         {"bad/component_without_type", "Template.components[0]: missing \"$type\""},
         {"bad/mesh_triangles",
          "Template.components[0]: A triangle names a vertex outside the vertex list."},
+        {"bad/mesh_asset_index",
+         "bad/mesh_asset_index.json: Mesh \"mesh_asset_index\".triangles: "},
+        {"bad/mesh_asset_uv", "bad/mesh_asset_uv.json: Mesh \"mesh_asset_uv\".uv: "},
+        {"bad/texture_too_wide",
+         "bad/texture_too_wide.json: Texture2D \"texture_too_wide\".width: must be 1 to 2048"},
+        {"bad/material_texture",
+         "bad/material_texture.json: Material \"material_texture\".mainTexture: the asset is not a "
+         "texture"},
     };
     for (const auto& c : cases) {
         try {
