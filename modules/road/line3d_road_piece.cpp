@@ -43,8 +43,8 @@ const BezierPath3D& Line3DRoadPiece::LinePath() const {
 
 Pose Line3DRoadPiece::BezierPose(int32_t index, float progress, bool reversed) const {
     const BezierPath3D& path = LinePath();
-    const Vector3 position = reversed ? path.Evaluate(index, progress)
-                                      : path.Evaluate(index - 1, 1.0f - progress);
+    const Vector3 position =
+        reversed ? path.Evaluate(index, progress) : path.Evaluate(index - 1, 1.0f - progress);
     const Vector3 derivative = path.EvaluateDerivative(index, 0.0f);
     const Vector3 up = path.EvaluateNormal(_normalCaluclator, index, 0.0f);
     return {position, Quaternion::LookRotation(reversed ? -derivative : derivative, up)};
@@ -87,7 +87,8 @@ Pose Line3DRoadPiece::SampleFromPose(float percentage, const Pose& pose, int32_t
     const Vector3 at = path.Evaluate(segment, p - i);
     const Quaternion facing = Quaternion::LookRotation(path.EvaluateDerivative(segment, p - i),
                                                        path.EvaluateNormal(segment, p - i));
-    const Pose local(Vector3::Scale(_lineToLocal.MultiplyPoint3x4(at), GetTransform()->LocalScale()),
-                     _lineToLocal.Rotation() * facing);
+    const Pose local(
+        Vector3::Scale(_lineToLocal.MultiplyPoint3x4(at), GetTransform()->LocalScale()),
+        _lineToLocal.Rotation() * facing);
     return local.GetTransformedBy(pose);
 }

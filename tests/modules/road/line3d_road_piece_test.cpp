@@ -121,8 +121,10 @@ TEST_F(LineRoad, ExactEndPointsSitOnTheLinesFirstAndLastPoints) {
     const auto& points = piece->line->path->Points();
     const Ref<engine::Transform> tr = piece->GetTransform();
     const Ref<engine::Transform> lineTr = piece->line->GetTransform();
-    const Vector3 first = tr->InverseTransformPoint(lineTr->TransformPoint(points.array[0].position));
-    const Vector3 last = tr->InverseTransformPoint(lineTr->TransformPoint(points.array[1].position));
+    const Vector3 first =
+        tr->InverseTransformPoint(lineTr->TransformPoint(points.array[0].position));
+    const Vector3 last =
+        tr->InverseTransformPoint(lineTr->TransformPoint(points.array[1].position));
     EXPECT_TRUE(Near(piece->GetLocalEndPoint(0).position, first, 1e-5f));
     EXPECT_TRUE(Near(piece->GetLocalEndPoint(1).position, last, 1e-5f));
     // The line is turned by 90 degrees: its +z heading becomes +x, its +x heading -z.
@@ -142,9 +144,8 @@ TEST_F(LineRoad, ALinePieceBetweenStraightPiecesTurnsTheRoad) {
     // piece's end at z 4; the last piece leaves the turn's end (5, 0, 5 further) along +x.
     const struct {
         Vector3 position, forward;
-    } expected[] = {{{0, 0, 2}, Vector3::Forward},
-                    {{-1, 0, 4}, Vector3::Forward},
-                    {{7, 0, 9}, Vector3::Right}};
+    } expected[] = {
+        {{0, 0, 2}, Vector3::Forward}, {{-1, 0, 4}, Vector3::Forward}, {{7, 0, 9}, Vector3::Right}};
     for (int32_t i = 0; i < 3; ++i) {
         const Ref<engine::Transform> tr = road->items[i].instance->GetTransform();
         EXPECT_TRUE(Near(tr->Position(), expected[i].position)) << i << tr->Position().ToString();
