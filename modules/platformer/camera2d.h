@@ -31,6 +31,7 @@
 #include "level/runtime/side2d_camera_data.h"
 #include "modules/platformer/camera_controller.h"
 #include "modules/platformer/camera_priority_list.h"
+#include "modules/platformer/camera_target_character.h"
 
 namespace Platformer {
 
@@ -38,15 +39,8 @@ class Side2DCamera : public ACameraController, public ::Side2DCamera {
 public:
     static constexpr bool kCameraOnChild = true;
 
-    /// What the camera reads of a character it follows.
-    class ITargetCharacter {
-    public:
-        virtual ~ITargetCharacter() = default;
-        /// The point the camera frames.
-        virtual engine::Vector3 Center() const = 0;
-        /// Whether the character stands on ground.
-        virtual bool OnGroundStanding() const = 0;
-    };
+    /// What the camera reads of a character it follows (Character2D offers it).
+    using ITargetCharacter = Platformer::ITargetCharacter;
 
     /// What the camera follows: a transform, a character or a fixed point. Setting one of the
     /// three drops the others.

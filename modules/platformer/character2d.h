@@ -23,6 +23,7 @@
 #include "level/animation/animation.h"
 #include "level/runtime/game_setup.h"
 #include "modules/input/character_input.h"
+#include "modules/platformer/camera_target_character.h"
 #include "modules/platformer/character_modules.h"
 #include "modules/platformer/character_types.h"
 #include "modules/platformer/property_modifiers.h"
@@ -63,7 +64,10 @@ struct InputMapper {
     REFLECT_STRUCT(InputMapper, mappings)
 };
 
-class Character2D : public engine::Behaviour, public IAnimationOwner {
+/// A side camera can follow it: it frames the centre and knows whether the character stands.
+class Character2D : public engine::Behaviour,
+                    public IAnimationOwner,
+                    public Platformer::ITargetCharacter {
 public:
     using State = Character2DState;
 
@@ -167,7 +171,7 @@ public:
     const ::GroundContact& GroundContact() const { return _groundContact; }
     bool OnGround() const { return _groundContact.OnGround(); }
     /// On ground with a contact normal that counts as ground.
-    bool OnGroundStanding() const;
+    bool OnGroundStanding() const override;
     int32_t CurrentAirJumpCount() const { return _airJumpCount; }
     float LastGroundTime() const { return _lastGroundTime; }
     /// Move modules pause for `airTime` seconds and the ground contact is dropped.
@@ -208,7 +212,8 @@ public:
     /// The body collider's authored size (a circle's is its diameter both ways).
     engine::Vector2 Size() const;
     engine::Vector3 LocalCenter() const { return {0.0f, Size().y / 2.0f, 0.0f}; }
-    engine::Vector3 Center() const { return TransformPoint(LocalCenter()); }
+    /// The middle of the body's height: (0, Size.y / 2, 0) in the character's space.
+    engine::Vector3 Center() const override { return TransformPoint(LocalCenter()); }
     /// The signed x of the local scale: below 0 faces left.
     float Direction() const;
     /// Turns to face the sign of `direction`; 0 leaves the facing.
