@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/reflect/type.h"
 #include "game/finance/level_finance_multiplayer.h"
+#include "level/runtime/level.h"
 
 REFLECT_DEFINE(cargo_test::ProbeCargoFlow)
 
@@ -54,6 +55,28 @@ void CargoContextTest::Boot(const engine::sdk::RemoteValues& remote) {
     }
     ASSERT_TRUE(flow);
     ASSERT_TRUE(flow->CurrentPlayer()) << "the first level did not open";
+}
+
+engine::Ref<BaseLevelPlayer<>> CargoContextTest::Play(const std::string& key, int frames) {
+    const auto level = engine::AssetDatabase::Load<Level>(key);
+    auto player = level->PlayLevel().As<BaseLevelPlayer<>>();
+    EXPECT_TRUE(player);
+    if (!player) return player;
+    player->SetContext(context);
+    for (int frame = 0; frame < 20 && !player->IsLevelStarted(); ++frame) _world->Step();
+    EXPECT_TRUE(player->IsLevelStarted()) << key;
+    _world->Step(frames);
+    return player;
+}
+
+void CargoContextTest::End(engine::Ref<BaseLevelPlayer<>>& player) {
+    if (player) player->DestroyLevel();
+    _world->Step();
+    player = nullptr;
+}
+
+std::shared_ptr<BaseGameProgress> CargoContextTest::Progress() const {
+    return context->BaseGameProgressValue();
 }
 
 }  // namespace cargo_test

@@ -13,7 +13,9 @@
 #include "engine/core/test_world.h"
 #include "engine/files/temporary_folder.h"
 #include "engine/sdk/simulated_services.h"
+#include "foundation/serialization/base_game_progress.h"
 #include "game/context/cargo_game_context.h"
+#include "shell/context/base_level_player.h"
 #include "shell/flow/menu_manager.h"
 
 namespace cargo_test {
@@ -43,6 +45,19 @@ protected:
     /// Loads the start scene with `remote` as the remote values, activates the context and runs
     /// frames until the flow rests with its first level open.
     void Boot(const engine::sdk::RemoteValues& remote = {});
+
+    /// Plays the level asset `key` on its own with the booted context, and runs frames until
+    /// its components have started and finished their set-up (`frames` after the start).
+    engine::Ref<BaseLevelPlayer<>> Play(const std::string& key, int frames = 3);
+    /// Ends the level of `player` and runs a frame, so that what it placed is gone.
+    void End(engine::Ref<BaseLevelPlayer<>>& player);
+    /// The progress store of the booted context.
+    std::shared_ptr<BaseGameProgress> Progress() const;
+    /// The level's component under `key` as a T.
+    template <class T>
+    static std::shared_ptr<T> At(const engine::Ref<BaseLevelPlayer<>>& player, int32_t key) {
+        return std::dynamic_pointer_cast<T>(player->RootComponents->At(key));
+    }
 
     engine::TemporaryPersistentFolder _folder{"/tmp", "cargo_test"};
     engine::LogCapture _log;
