@@ -73,8 +73,44 @@ void CargoStackComponent::Data::Start(const InitArgs& initData) {
     _components = initData.components;
     _player->SetExtra(engine::Any(std::string(c_key)),
                       engine::Any(std::static_pointer_cast<Data>(shared_from_this())));
+    _cargoTracker = CargoTracker::Create(
+        _player, BindComponent<TrackerListener::Handler>(this, &Data::OnDataReady));
     _cargoSpawner.Initialize(_player);
 }
+
+void CargoStackComponent::Data::OnDataReady(CargoTracker* tracker) {
+    const TrackerListener listeners = std::exchange(_dataReadyListeners, {});
+    listeners.Invoke(tracker);
+}
+
+void CargoStackComponent::Data::FetchCargoTracker(TrackerListener::Handler callback) {
+    if (_cargoTracker && _cargoTracker->IsDataReady()) {
+        callback(_cargoTracker.get());
+        return;
+    }
+    _dataReadyListeners += std::move(callback);
+}
+
+bool CargoStackComponent::Data::TrySelectNextItem(CargoType type, bool& root,
+                                                  CargoTracker::Item& item) {
+    return _cargoTracker->TrySelectNextItem(type, root, item, 0);
+}
+
+engine::Ref<CargoItem> CargoStackComponent::Data::InstantiateNextItem(
+    CargoType type, const engine::Ref<engine::Transform>& parent, bool& root, int32_t index) {
+    CargoTracker::Item piece;
+    if (!_cargoTracker->TrySelectNextItem(type, root, piece, index)) return {};
+    const engine::Ref<CargoItem> item = _cargoSpawner.Spawn(piece);
+    item->GetTransform()->SetParent(parent, false);
+    item->DisableAllUpgrades();
+    return item;
+}
+
+bool CargoStackComponent::Data::HasAvailableSpace(CargoType type) const {
+    return _cargoTracker->HasAvailableSpace(type);
+}
+
+bool CargoStackComponent::Data::FirstTimePlay() const { return _cargoTracker->FirstTimePlay(); }
 
 engine::Ref<CargoItem> CargoStackComponent::Data::InstantiateCargo(
     const DropZoneComponent::Data& zone, int32_t subItem) {
@@ -84,7 +120,10 @@ engine::Ref<CargoItem> CargoStackComponent::Data::InstantiateCargo(
     return item;
 }
 
-void CargoStackComponent::Data::CargoPlaced(DropZoneComponent::Data& zone, int32_t subItemIndex) {}
+void CargoStackComponent::Data::CargoPlaced(DropZoneComponent::Data& zone, int32_t subItemIndex) {
+    _cargoTracker->CargoPlaced(zone, subItemIndex);
+}
 
 void CargoStackComponent::Data::CargoUpgraded(DropZoneComponent::Data& zone, int32_t upgradeIndex) {
+    _cargoTracker->CargoUpgraded(zone, upgradeIndex);
 }

@@ -10,6 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/reflect/reflect.h"
 #include "game/cargo/cargo_item.h"
+#include "game/cargo/cargo_tracker.h"
 #include "game/dropzones/drop_zone_component.h"
 #include "level/components/component_support.h"
 
@@ -27,6 +28,9 @@ public:
         /// An active instance of the zone's root item (negative `subItemIndex`) or of its
         /// sub-item; a miss makes a whole root instance whose other pieces wait in the cache.
         engine::Ref<CargoItem> Spawn(const DropZoneComponent::Data& zone, int32_t subItemIndex);
+        engine::Ref<CargoItem> Spawn(const CargoTracker::Item& piece) {
+            return Spawn(*piece.item, piece.subItemIndex);
+        }
         /// Takes the last cached instance of `res` out (activated).
         [[nodiscard]] bool TryRemove(const engine::Ref<CargoItem>& res,
                                      engine::Ref<CargoItem>& instance);
@@ -41,7 +45,24 @@ public:
 
     class Data : public LinkedComponent {
     public:
+        using TrackerListener = engine::Action<CargoTracker*>;
+
+        /// Registers in the level's extras, makes the tracker and the furniture cache.
         void Start(const InitArgs& initData) override;
+
+        /// Calls back at once when the tracker is ready, else once it is.
+        void FetchCargoTracker(TrackerListener::Handler callback);
+        /// The tracker's choice at look-ahead 0.
+        [[nodiscard]] bool TrySelectNextItem(CargoType type, bool& root, CargoTracker::Item& item);
+        /// An instance of the tracker's choice at look-ahead `index` under `parent`, every
+        /// upgrade off; none when there is no piece to make.
+        engine::Ref<CargoItem> InstantiateNextItem(CargoType type,
+                                                   const engine::Ref<engine::Transform>& parent,
+                                                   bool& root, int32_t index);
+        bool HasAvailableSpace(CargoType type) const;
+        /// The tracker's first-play flag.
+        bool FirstTimePlay() const;
+        const std::shared_ptr<CargoTracker>& Tracker() const { return _cargoTracker; }
 
         /// An instance of the zone's root item (negative `subItem`) or sub-item under the level
         /// player, after its placed behaviour ran.
@@ -57,8 +78,12 @@ public:
         LEVEL_COMPONENT(CargoStackComponent, BaseComponent, SERIALIZED(_connections))
 
     private:
+        void OnDataReady(CargoTracker* tracker);
+
         engine::Ref<BaseLevelPlayer<void>> _player;
+        std::shared_ptr<CargoTracker> _cargoTracker;
         CargoSpawner _cargoSpawner;
+        TrackerListener _dataReadyListeners;
     };
 
     /// The level's supply; none when the level has none.

@@ -22,6 +22,11 @@ bool RoomSpawnerComponent::Data::CanTakeCargo(const engine::Ref<CargoItem>& carg
 
 void RoomSpawnerComponent::Data::UpdateIncome(int32_t income) {}
 
+void RoomSpawnerComponent::Data::GetCashState(int32_t& totalCash, float& cashPerSecond) const {
+    totalCash = 0;
+    cashPerSecond = 0.0f;
+}
+
 void RoomSpawnerComponent::Data::ScaleUnlockPrice(float m) {
     if (ranks.LengthOrZero() < 2 || !ranks[1].costOverride) return;
     ItemCluster& cost = *ranks[1].costOverride;

@@ -67,6 +67,9 @@ public:
         bool CanTakeCargo(const engine::Ref<CargoItem>& cargo) const;
         /// The room's furniture income changed: its base income becomes `income`.
         void UpdateIncome(int32_t income);
+        /// The money lying on the room's stack and the income per second; 0 without a room
+        /// behaviour.
+        void GetCashState(int32_t& totalCash, float& cashPerSecond) const;
         /// The unlock price (rank 1's cost override) scaled by a finance multiplier `m`: each
         /// count becomes count x (1 + round(m - 1)), halves to even.
         void ScaleUnlockPrice(float m);
