@@ -3,6 +3,8 @@
 #include "engine/assets/instantiate.h"
 #include "engine/core/game_object.h"
 #include "game/cargo/cargo_level.h"
+#include "game/house/house_progress.h"
+#include "services/analytics/game_context_with_analytics.h"
 #include "shell/context/base_level_player.h"
 
 LEVEL_COMPONENT_DEFINE(CargoStackComponent)
@@ -79,6 +81,7 @@ void CargoStackComponent::Data::Start(const InitArgs& initData) {
 }
 
 void CargoStackComponent::Data::OnDataReady(CargoTracker* tracker) {
+    RefreshProgress(*tracker);
     const TrackerListener listeners = std::exchange(_dataReadyListeners, {});
     listeners.Invoke(tracker);
 }
@@ -122,8 +125,25 @@ engine::Ref<CargoItem> CargoStackComponent::Data::InstantiateCargo(
 
 void CargoStackComponent::Data::CargoPlaced(DropZoneComponent::Data& zone, int32_t subItemIndex) {
     _cargoTracker->CargoPlaced(zone, subItemIndex);
+    RefreshProgress(*_cargoTracker);
 }
 
 void CargoStackComponent::Data::CargoUpgraded(DropZoneComponent::Data& zone, int32_t upgradeIndex) {
     _cargoTracker->CargoUpgraded(zone, upgradeIndex);
+    RefreshProgress(*_cargoTracker);
+}
+
+void CargoStackComponent::Data::RefreshProgress(const CargoTracker& tracker) {
+    HouseProgress::HouseData data;
+    data.totalCargo = tracker.GetTotalCargoCount(CargoType::Normal);
+    data.currentCargo = data.totalCargo - tracker.GetLeftCargoCount(CargoType::Normal);
+    data.totalPrimeCargo = tracker.GetTotalCargoCount(CargoType::Prime);
+    data.currentPrimeCargo = data.totalPrimeCargo - tracker.GetLeftCargoCount(CargoType::Prime);
+    data.currentUpgradeCount = tracker.CurrentUpgradeCount();
+    data.totalUpgradeCount = tracker.TotalUpgradeCount();
+    tracker.CalculateCashProgress(data.totalCash, data.cashPerSecond);
+    const auto context = _player->Context();
+    if (!houseProgress || !context) return;
+    houseProgress->SaveProgress(*context, GameContextWithAnalytics::LastOpenedId(*context), data,
+                                _progress);
 }

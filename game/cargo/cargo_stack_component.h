@@ -14,6 +14,8 @@
 #include "game/dropzones/drop_zone_component.h"
 #include "level/components/component_support.h"
 
+class HouseProgress;
+
 class CargoStackComponent : public ComponentDefinition<CargoStackComponent> {
 public:
     /// The level-player extra of the running supply.
@@ -47,6 +49,9 @@ public:
     public:
         using TrackerListener = engine::Action<CargoTracker*>;
 
+        /// Computes and saves the house progress.
+        engine::Ref<HouseProgress> houseProgress;
+
         /// Registers in the level's extras, makes the tracker and the furniture cache.
         void Start(const InitArgs& initData) override;
 
@@ -63,6 +68,10 @@ public:
         /// The tracker's first-play flag.
         bool FirstTimePlay() const;
         const std::shared_ptr<CargoTracker>& Tracker() const { return _cargoTracker; }
+        /// Saves the house progress from the tracker's counts and keeps it as Progress.
+        void RefreshProgress(const CargoTracker& tracker);
+        /// The house progress last computed.
+        float Progress() const { return _progress; }
 
         /// An instance of the zone's root item (negative `subItem`) or sub-item under the level
         /// player, after its placed behaviour ran.
@@ -75,7 +84,7 @@ public:
 
         const CargoSpawner& Spawner() const { return _cargoSpawner; }
 
-        LEVEL_COMPONENT(CargoStackComponent, BaseComponent, SERIALIZED(_connections))
+        LEVEL_COMPONENT(CargoStackComponent, BaseComponent, houseProgress, SERIALIZED(_connections))
 
     private:
         void OnDataReady(CargoTracker* tracker);
@@ -84,6 +93,7 @@ public:
         std::shared_ptr<CargoTracker> _cargoTracker;
         CargoSpawner _cargoSpawner;
         TrackerListener _dataReadyListeners;
+        float _progress = 0.0f;
     };
 
     /// The level's supply; none when the level has none.
