@@ -1,0 +1,32 @@
+// What the components of a house level share: the level's identifier as saved keys spell it, its
+// progress store and save request, and the error that names a fault of the level's data.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/object.h"
+#include "level/runtime/level_player.h"
+
+class AGameContext;
+class BaseGameProgress;
+template <class T>
+class BaseLevelPlayer;
+
+namespace CargoLevel {
+
+/// The player as a shell level player; InvalidCastException when it is another player.
+engine::Ref<BaseLevelPlayer<void>> ShellPlayer(const engine::Ref<LevelPlayer>& player);
+/// The game context of `player`; none without one.
+engine::Ref<AGameContext> Context(const LevelPlayer& player);
+/// The decimal packed identifier of the level the screen flow opened last ("0" without a flow).
+std::string Id(const LevelPlayer& player);
+/// The context's keyed progress; none before the save file exists.
+std::shared_ptr<BaseGameProgress> Progress(const LevelPlayer& player);
+/// Asks the save file to save; nothing without one.
+void Save(const LevelPlayer& player);
+/// InvalidOperationException "Level '<level>': <component> <key>: <problem>".
+[[noreturn]] void Fail(const LevelPlayer& player, const std::string& component, int32_t key,
+                       const std::string& problem);
+
+}  // namespace CargoLevel
