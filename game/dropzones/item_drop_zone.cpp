@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "game/dropzones/drop_zone_component.h"
+#include "shell/context/base_level_player.h"
 
 REFLECT_DEFINE(ItemDropZone)
 REFLECT_DEFINE(ItemDropZone::VisualModule)
