@@ -146,7 +146,9 @@ void CargoMan::TakeBox(CargoType type) {
     const engine::Ref<BoxControlScript> box = _boxSpawner.SpawnBox(
         type, parent, parent->InverseTransformPoint(GetTransform()->Position()));
     box->OnStartCarry();
+    ++_lastLoad;
     if (!stack || !stack->AddItem(box->item)) {
+        --_lastLoad;
         // A box that finds no room on the man goes back, and its piece comes on a later trip.
         ItemPool::Get(player)->Recycle(box->item);
         _leftCounts.ModifyCount(type, 1);
@@ -157,6 +159,7 @@ void CargoMan::TakeBox(CargoType type) {
 // ---- actions ----------------------------------------------------------------------------------
 
 void CargoMan::TakeCargoAction::Activated(BaseNavigationCharacter&) {
+    _man->_lastLoad = 0;
     _man->UpdateCarryCounts();
     _man->animationModule->walkAnimation.SetAnimationOverride(_man->carryWalk);
 }

@@ -70,6 +70,8 @@ public:
     /// The tracker's level player; none before the start.
     engine::Ref<LevelPlayer> Player() const;
     int32_t TripCount() const { return _trips; }
+    /// The boxes taken on the current (or last) trip.
+    int32_t LastLoad() const { return _lastLoad; }
     /// Prime timers scheduled and not yet run out.
     int32_t PendingPrimeTimers() const { return _pendingPrimeTimers; }
 
@@ -92,6 +94,7 @@ private:
     bool _busy = false;
     bool _loopStarted = false;
     int32_t _trips = 0;
+    int32_t _lastLoad = 0;
     int32_t _pendingPrimeTimers = 0;
     CargoTracker::Listener::Handler _countsHandler;
 
