@@ -72,7 +72,9 @@ TEST_F(Delivery, TripsOfFourFillTheAreaUntilItIsFullAndGoOnWhenBoxesAreTaken) {
     EXPECT_EQ(normalArea->BoxCount(), 8) << "a full area starts no trip";
     EXPECT_EQ(man->LeftCounts()[CargoType::Normal], 2);
     EXPECT_FALSE(man->Busy());
-    _world->RunFor(6.0f);
+    // A box that moves to the box layer is rebuilt in the physics world, which stirs a pile
+    // for a while before it comes to rest.
+    _world->RunFor(20.0f);
     EXPECT_EQ(Settled(normalArea), 8) << "the boxes came to rest inside the area";
 
     TakeAndPlace(3, -1);
