@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/transform.h"
+#include "game/cargo/cargo_level.h"
 
 REFLECT_DEFINE(BoxDropZone)
 REFLECT_DEFINE(SpawnerZoneScript)
@@ -13,13 +14,8 @@ REFLECT_DEFINE(BoxColliderGizmos)
 
 std::shared_ptr<BoxDropZone::Manager> BoxDropZone::Manager::Get(
     const engine::Ref<LevelPlayer>& player) {
-    if (!player) engine::ThrowNullReference();
-    const engine::Any key{std::string(cargo_key)};
-    std::shared_ptr<Manager> manager;
-    if (player->TryGetExtra(key, manager) && manager) return manager;
-    manager = std::make_shared<Manager>();
-    player->SetExtra(key, engine::Any(manager));
-    return manager;
+    return CargoLevel::SharedExtra<Manager>(player, cargo_key,
+                                            [] { return std::make_shared<Manager>(); });
 }
 
 void BoxDropZone::Manager::Register(const engine::Ref<BoxDropZone>& area) {
