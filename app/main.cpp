@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cargo_sample.h"
 #include "app/idle_sample.h"
 #include "app/runner_options.h"
 #include "app/sample_behaviours.h"
@@ -129,6 +130,7 @@ bool Boot(const RunnerOptions& options) {
                            loaded->BuildIndex()));
         WatchShellFlow();
     };
+    WatchCargoHouses();
     return options.level.empty() || StartShellLevel(options.level);
 }
 
@@ -257,6 +259,7 @@ int Report(int frames) {
         for (; zones.MoveNext(); ++zoneCount) activeZones += zones.Current()->IsActive() ? 1 : 0;
         if (zoneCount > 0) std::printf("camera zones: %d of %d active\n", activeZones, zoneCount);
         ReportIdleYard(*player);
+        ReportCargoHouse(*player);
     }
     for (const auto& camera : engine::Object::FindObjectsOfType<Platformer::Side2DCamera>()) {
         std::printf("side camera: rig at %s, target at %s, %d settings records\n",

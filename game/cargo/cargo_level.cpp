@@ -1,5 +1,9 @@
 #include "game/cargo/cargo_level.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "engine/base/errors.h"
 #include "services/analytics/game_context_with_analytics.h"
 #include "shell/context/base_level_player.h"
@@ -30,6 +34,13 @@ std::shared_ptr<BaseGameProgress> Progress(const LevelPlayer& player) {
 
 void Save(const LevelPlayer& player) {
     if (const auto context = Context(player)) context->SaveProgress();
+}
+
+int32_t RoundMoney(double value) {
+    const double rounded = std::nearbyint(value);
+    if (std::isnan(rounded)) return 0;
+    return static_cast<int32_t>(
+        std::clamp(rounded, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
 void Fail(const LevelPlayer& player, const std::string& component, int32_t key,

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/errors.h"
+#include "engine/core/any.h"
 #include "engine/core/object.h"
 #include "level/runtime/level_player.h"
 
@@ -25,6 +27,21 @@ std::string Id(const LevelPlayer& player);
 std::shared_ptr<BaseGameProgress> Progress(const LevelPlayer& player);
 /// Asks the save file to save; nothing without one.
 void Save(const LevelPlayer& player);
+/// `value` to the nearest whole number, a half going to the even neighbour, held at the int
+/// range (not-a-number gives 0): how money computed from a factor is rounded.
+int32_t RoundMoney(double value);
+/// The level's shared T kept in its extras under `key`, made with `make()` on first use.
+template <class T, class Make>
+std::shared_ptr<T> SharedExtra(const engine::Ref<LevelPlayer>& player, const std::string& key,
+                               Make make) {
+    if (!player) engine::ThrowNullReference();
+    const engine::Any name(key);
+    std::shared_ptr<T> shared;
+    if (player->TryGetExtra(name, shared) && shared) return shared;
+    shared = make();
+    player->SetExtra(name, engine::Any(shared));
+    return shared;
+}
 /// InvalidOperationException "Level '<level>': <component> <key>: <problem>".
 [[noreturn]] void Fail(const LevelPlayer& player, const std::string& component, int32_t key,
                        const std::string& problem);

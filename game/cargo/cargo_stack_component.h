@@ -1,6 +1,9 @@
-// The cargo supply: the level component that runs the furniture economy of a house. It makes
-// the furniture instances (from a cache of detached template instances) and hears of every
-// placement and bought upgrade.
+// The cargo supply: the level component that runs the furniture economy of a house. It owns the
+// cargo tracker, makes the furniture instances (from a cache of detached template instances)
+// and the cargo boxes (from the level's item pool), starts the cargo man (output 0) once he
+// stands on the navigation mesh with the truck position of output 1, reacts to every placement
+// and bought upgrade (tracker, house progress, interstitial advert) and drives the upgrade
+// notifier icons of the furniture slots.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -9,17 +12,40 @@
 
 #include "engine/core/transform.h"
 #include "engine/reflect/reflect.h"
+#include "game/cargo/box_control_script.h"
 #include "game/cargo/cargo_item.h"
 #include "game/cargo/cargo_tracker.h"
 #include "game/dropzones/drop_zone_component.h"
+#include "game/dropzones/item_drop_zone.h"
+#include "idle/items/item_pool.h"
 #include "level/components/component_support.h"
+#include "shell/economy/wallet_component.h"
 
+class CargoMan;
 class HouseProgress;
 
 class CargoStackComponent : public ComponentDefinition<CargoStackComponent> {
 public:
     /// The level-player extra of the running supply.
     static constexpr const char* c_key = "crg_stack";
+
+    /// The box templates, by cargo type, and the level's item pool they come from.
+    struct BoxSpawner {
+        engine::Array<engine::Ref<BoxControlScript>> boxRes = nullptr;
+
+        /// Takes the level's item pool.
+        void Initialize(const engine::Ref<LevelPlayer>& player);
+        /// A box of `type` from the pool under `parent` at `localPosition`.
+        engine::Ref<BoxControlScript> SpawnBox(CargoType type,
+                                               const engine::Ref<engine::Transform>& parent,
+                                               const engine::Vector3& localPosition) const;
+        const engine::Ref<ItemPool>& Pool() const { return _pool; }
+
+        REFLECT_STRUCT(CargoStackComponent::BoxSpawner, boxRes)
+
+    private:
+        engine::Ref<ItemPool> _pool;
+    };
 
     /// The furniture instance cache: instances of template pieces, detached from their root
     /// and inactive until asked for. It grows and never shrinks.
@@ -49,10 +75,20 @@ public:
     public:
         using TrackerListener = engine::Action<CargoTracker*>;
 
+        /// Advert placement shown after a placement.
+        static constexpr const char* c_placedPlacement = "cargo_placed";
+
+        BoxSpawner boxSpawner;
         /// Computes and saves the house progress.
         engine::Ref<HouseProgress> houseProgress;
+        /// Seconds after the last bought upgrade before upgrade notifiers show again.
+        float itemUpgradeNotifierTime = 180.0f;
+        /// Raised once the last normal piece is placed in a level without a finale.
+        engine::Action<> allBasicCargosPlaced;
 
-        /// Registers in the level's extras, makes the tracker and the furniture cache.
+        /// Checks its links and box templates, registers in the level's extras, makes the
+        /// tracker, the furniture cache and the box spawner, and starts the cargo man's loop
+        /// one physics step later.
         void Start(const InitArgs& initData) override;
 
         /// Calls back at once when the tracker is ready, else once it is.
@@ -68,6 +104,14 @@ public:
         /// The tracker's first-play flag.
         bool FirstTimePlay() const;
         const std::shared_ptr<CargoTracker>& Tracker() const { return _cargoTracker; }
+        const engine::Ref<CargoMan>& GetCargoMan() const { return _cargoMan; }
+        /// Whether the notifier icons may show: the last upgrade lies long enough back.
+        bool UpgradeNotifiersEnabled() const;
+        /// Takes an unopened box out of its area and back into the pool; the cargo man brings
+        /// its piece again.
+        void RecycleBox(const engine::Ref<BoxControlScript>& box);
+        /// Remembers that the level has a finale, which takes over after the last normal piece.
+        void RegisterPresentBox() { _hasPresentBox = true; }
         /// Saves the house progress from the tracker's counts and keeps it as Progress.
         void RefreshProgress(const CargoTracker& tracker);
         /// The house progress last computed.
@@ -84,16 +128,30 @@ public:
 
         const CargoSpawner& Spawner() const { return _cargoSpawner; }
 
-        LEVEL_COMPONENT(CargoStackComponent, BaseComponent, houseProgress, SERIALIZED(_connections))
+        LEVEL_COMPONENT(CargoStackComponent, BaseComponent, boxSpawner, houseProgress,
+                        itemUpgradeNotifierTime, SERIALIZED(_connections))
 
     private:
         void OnDataReady(CargoTracker* tracker);
+        void CheckData(const InitArgs& initData) const;
+        void DelayedStart(bool complete, engine::Any data);
+        void StartAIWhenReady(float elapsed, const engine::Any& data);
+        void Update(float elapsed, const engine::Any& data);
+        void ShowPlacedAdvert();
 
         engine::Ref<BaseLevelPlayer<void>> _player;
         std::shared_ptr<CargoTracker> _cargoTracker;
         CargoSpawner _cargoSpawner;
         TrackerListener _dataReadyListeners;
         float _progress = 0.0f;
+        engine::Ref<CargoMan> _cargoMan;
+        RoutineManager::Routine _currentRoutine;
+        RoutineManager::Routine _updateRoutine;
+        float _lastUpgradeTime = 0.0f;
+        std::shared_ptr<ItemDropZone::Manager> _dropZoneManager;
+        engine::Ref<WalletComponent> _mainWallet;
+        bool _hasPresentBox = false;
+        int32_t _startKey = 0;
     };
 
     /// The level's supply; none when the level has none.

@@ -21,18 +21,6 @@
 
 LEVEL_COMPONENT_DEFINE(DropZoneComponent)
 
-namespace {
-
-/// `value` to the nearest whole number (halves to even), held at the int range.
-int32_t DropZoneRound(float value) {
-    const double rounded = std::nearbyint(static_cast<double>(value));
-    if (std::isnan(rounded)) return 0;
-    return static_cast<int32_t>(
-        std::clamp(rounded, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
-}
-
-}  // namespace
-
 // ---- customisation ----------------------------------------------------------------------------
 
 DropZoneComponent::CustomUpgradesSaveData::CustomUpgradesSaveData(
@@ -69,12 +57,9 @@ void DropZoneComponent::CustomUpgradesSaveData::Set(int32_t category, int32_t va
 std::shared_ptr<DropZoneComponent::Group> DropZoneComponent::Group::Get(
     const engine::Ref<LevelPlayer>& player, int32_t customUpgradeCount, const std::string& saveKey,
     const std::string& customizationKey) {
-    const engine::Any key(saveKey + customizationKey);
-    std::shared_ptr<Group> group;
-    if (player->TryGetExtra(key, group) && group) return group;
-    group = std::make_shared<Group>(player, saveKey, customizationKey, customUpgradeCount);
-    player->SetExtra(key, engine::Any(group));
-    return group;
+    return CargoLevel::SharedExtra<Group>(player, saveKey + customizationKey, [&] {
+        return std::make_shared<Group>(player, saveKey, customizationKey, customUpgradeCount);
+    });
 }
 
 DropZoneComponent::Group::Group(const engine::Ref<LevelPlayer>& player, std::string saveKey,
@@ -220,7 +205,7 @@ bool DropZoneComponent::Data::IsUpgradeUnlocked(int32_t upgradeIndex) const {
 }
 
 int32_t DropZoneComponent::Data::Scaled(int32_t value) const {
-    return DropZoneRound(_finalCostMultiplayer * static_cast<float>(value));
+    return CargoLevel::RoundMoney(_finalCostMultiplayer * static_cast<float>(value));
 }
 
 int32_t DropZoneComponent::Data::GetIncome(int32_t subItemIndex) const {

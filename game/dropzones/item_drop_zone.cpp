@@ -1,7 +1,9 @@
 #include "game/dropzones/item_drop_zone.h"
 
 #include "engine/core/game_object.h"
+#include "game/cargo/cargo_level.h"
 #include "game/dropzones/drop_zone_component.h"
+#include "shell/context/base_level_player.h"
 
 REFLECT_DEFINE(ItemDropZone)
 REFLECT_DEFINE(ItemDropZone::VisualModule)
@@ -82,13 +84,8 @@ void ItemDropZone::WardrobeOpenManager::RefreshWardrobeMenu(const engine::Ref<It
 
 std::shared_ptr<ItemDropZone::Manager> ItemDropZone::Manager::Get(
     const engine::Ref<LevelPlayer>& player) {
-    if (!player) engine::ThrowNullReference();
-    const engine::Any key{std::string(c_key)};
-    std::shared_ptr<Manager> manager;
-    if (player->TryGetExtra(key, manager) && manager) return manager;
-    manager = std::make_shared<Manager>();
-    player->SetExtra(key, engine::Any(manager));
-    return manager;
+    return CargoLevel::SharedExtra<Manager>(player, c_key,
+                                            [] { return std::make_shared<Manager>(); });
 }
 
 void ItemDropZone::Manager::SetUpgradeEnabled(ItemDropZone& zone, bool enabled) {

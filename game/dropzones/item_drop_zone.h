@@ -19,10 +19,9 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/image.h"
 #include "foundation/pools/reusable_item.h"
+#include "game/dropzones/drop_zone_component.h"
 #include "level/runtime/level_player.h"
 #include "shell/economy/item_group_data.h"
-
-class DropZoneComponent;
 
 class ItemDropZone : public engine::Behaviour {
 public:

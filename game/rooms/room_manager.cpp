@@ -2,14 +2,11 @@
 
 #include "engine/core/transform.h"
 #include "engine/math/quaternion.h"
+#include "game/cargo/cargo_level.h"
 
 std::shared_ptr<RoomManager> RoomManager::Get(const engine::Ref<LevelPlayer>& player) {
-    if (!player) engine::ThrowNullReference();
-    std::shared_ptr<RoomManager> manager;
-    if (player->TryGetExtra(engine::Any(std::string(c_key)), manager) && manager) return manager;
-    manager = std::make_shared<RoomManager>();
-    player->SetExtra(engine::Any(std::string(c_key)), engine::Any(manager));
-    return manager;
+    return CargoLevel::SharedExtra<RoomManager>(player, c_key,
+                                                [] { return std::make_shared<RoomManager>(); });
 }
 
 void RoomManager::AddRoom(int32_t id, const std::shared_ptr<RoomSpawnerComponent::Data>& room) {

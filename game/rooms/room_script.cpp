@@ -18,14 +18,6 @@ REFLECT_DEFINE(RoomScript::UpgradeModule::TextRef)
 
 namespace {
 
-/// `value` to the nearest whole number (halves to even), held at the int range.
-int32_t RoomRound(double value) {
-    const double rounded = std::nearbyint(value);
-    if (std::isnan(rounded)) return 0;
-    return static_cast<int32_t>(
-        std::clamp(rounded, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
-}
-
 void RoomShow(const engine::Ref<engine::Transform>& root, bool shown) {
     if (root) root->GetGameObject()->SetActive(shown);
 }
@@ -52,7 +44,7 @@ void RoomScript::UpgradeModule::Initialize(RoomScript& room, float costMultiplie
         _reelItemSet->SetName(itemSet->Name() + key);
         for (auto items = _reelItemSet->items->GetPairEnumerator(); items.MoveNext();) {
             ItemSet::Item& item = *items.Current().second;
-            item.cost = RoomRound(static_cast<double>(item.cost) * costMultiplier);
+            item.cost = CargoLevel::RoundMoney(static_cast<double>(item.cost) * costMultiplier);
             item.costIncreaseForLevel *= costMultiplier;
         }
         ItemGroupData::RuleSet rules;
@@ -92,8 +84,8 @@ void RoomScript::UpgradeModule::UpdateIncrementals() {
     const float cooldown = speed > 0.0f ? 1.0f / speed : std::numeric_limits<float>::infinity();
     if (incomeUpdater) {
         incomeUpdater->SetIncomeCooldown(cooldown);
-        incomeUpdater->IncomeAmount =
-            RoomRound(static_cast<double>(incomeMultiplayer.CurrentValue() * BaseIncome));
+        incomeUpdater->IncomeAmount = CargoLevel::RoundMoney(
+            static_cast<double>(incomeMultiplayer.CurrentValue() * BaseIncome));
     }
     incomeAmountText.Show(incomeUpdater ? incomeUpdater->IncomeAmount : 0);
     incomeCooldownText.Show(std::isfinite(cooldown) ? std::round(cooldown * 100.0) / 100.0

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/cargo/cargo_item.h"
+#include "game/cargo/cargo_level.h"
 #include "game/finance/level_finance_multiplayer.h"
 #include "game/rooms/room_manager.h"
 #include "game/rooms/room_script.h"
@@ -53,9 +54,7 @@ void RoomSpawnerComponent::Data::ScaleUnlockPrice(float m) {
     // Halves go to the even neighbour (the default rounding mode); the factor and the counts
     // are held at the int range.
     const double d = std::clamp(std::nearbyint(static_cast<double>(m) - 1.0), -1e10, 1e10);
-    for (int32_t i = 0; i < (cost.items.IsNull() ? 0 : cost.items.Count()); ++i) {
-        const double scaled = static_cast<double>(cost.items[i].count) * (1.0 + d);
-        cost.items[i].count = static_cast<int32_t>(
-            std::clamp(scaled, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
-    }
+    for (int32_t i = 0; i < (cost.items.IsNull() ? 0 : cost.items.Count()); ++i)
+        cost.items[i].count =
+            CargoLevel::RoundMoney(static_cast<double>(cost.items[i].count) * (1.0 + d));
 }

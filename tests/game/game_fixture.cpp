@@ -8,6 +8,7 @@
 #include "level/runtime/level.h"
 
 REFLECT_DEFINE(cargo_test::ProbeCargoFlow)
+REFLECT_DEFINE(cargo_test::ProbeAdverts)
 
 namespace cargo_test {
 
@@ -36,6 +37,7 @@ std::vector<std::string> EventsSent() {
 void CargoContextTest::Restart() {
     context = nullptr;
     flow = nullptr;
+    adverts = nullptr;
     _world.reset();
     _world.emplace(0.125f, 0.125f);
     engine::AssetDatabase::SetContentRoot(GAME_FIXTURES);
@@ -47,6 +49,7 @@ void CargoContextTest::Boot(const engine::sdk::RemoteValues& remote) {
     const auto contexts = engine::Object::FindObjectsOfType<CargoGameContext>();
     ASSERT_EQ(contexts.size(), 1u);
     context = contexts.front();
+    adverts = context->GetComponent<ProbeAdverts>();
     context->GetGameObject()->SetActive(true);
     for (int frame = 0; frame < 80; ++frame) {
         _world->Step();

@@ -15,6 +15,7 @@
 #include "engine/sdk/simulated_services.h"
 #include "foundation/serialization/base_game_progress.h"
 #include "game/context/cargo_game_context.h"
+#include "services/analytics/ad_manager_interface.h"
 #include "shell/context/base_level_player.h"
 #include "shell/flow/menu_manager.h"
 
@@ -31,6 +32,24 @@ public:
     void SetLastOpened(ALevelSet::ID id);
 
     REFLECT_DERIVED(cargo_test::ProbeCargoFlow, VarivAdovovOzozu::UI::MenuManager)
+};
+
+/// An advert manager that records the interstitial placements asked for.
+class ProbeAdverts : public engine::Behaviour, public IAdManager {
+public:
+    std::vector<std::string> interstitials;
+
+    bool IsAdsActive() const override { return true; }
+    void SetIsAdsActive(bool) override {}
+    bool IsInterstitialAvailable() override { return true; }
+    void ShowInterstitial(InterstitialStateChange, const std::string& eventName) override {
+        interstitials.push_back(eventName);
+    }
+    bool ShowRewarded(engine::Action<>, RewardedFinish, const std::string&) override {
+        return false;
+    }
+
+    REFLECT_DERIVED(cargo_test::ProbeAdverts, engine::Behaviour)
 };
 
 /// The names of the publisher's analytics events sent, in order.
@@ -64,6 +83,7 @@ protected:
     std::optional<engine::TestWorld> _world;
     engine::Ref<CargoGameContext> context;
     engine::Ref<ProbeCargoFlow> flow;
+    engine::Ref<ProbeAdverts> adverts;
 };
 
 }  // namespace cargo_test

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/assets/asset_database.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/prefs/player_prefs.h"
@@ -13,6 +14,9 @@
 #include "game/context/settings_menu.h"
 #include "game/context/vibration_setting_manager.h"
 #include "game/finance/level_finance_multiplayer.h"
+#include "services/adverts/interstitial_popup.h"
+#include "shell/economy/ui_money_extension.h"
+#include "shell/economy/wallet_component.h"
 #include "shell/flow/game_hud.h"
 #include "tests/game/game_fixture.h"
 
@@ -102,6 +106,30 @@ TEST_F(CargoContextTest, AStoredVibrationChoiceHoldsFromTheFirstMenuOn) {
     engine::PlayerPrefs::SetInt(VibrationSettingManager::vibrationKey, 0);
     Boot();
     EXPECT_FALSE(engine::sdk::SimulatedServices::Haptics().HapticsActive());
+}
+
+TEST_F(CargoContextTest, ContinuingTheBonusPopupPaysItsMoneyIntoTheMainWallet) {
+    Boot();
+    const auto player = flow->CurrentPlayer();
+    auto purse = engine::GameObject::Create("purse");
+    purse->GetTransform()->SetParent(player->GetTransform(), false);
+    const auto wallet = WalletComponent::Create(
+        player, purse, engine::AssetDatabase::Load<ItemSet>("items/money"), false);
+    _world->Step();
+    ASSERT_TRUE(wallet->Initialized());
+    const auto popup = flow->extraMenus[0].InstanceSafe().As<InterstitialPopup>();
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(flow->PushMenu(popup, nullptr, false));
+    _world->Step();
+    popup->continueButton->onClick.Invoke();
+    EXPECT_EQ(wallet->GetAmount(0), 0) << "no main wallet registered: nothing is paid";
+
+    UIMoneyExtension::SetMainWallet(player, wallet);
+    ASSERT_TRUE(flow->PushMenu(popup, nullptr, false));
+    _world->Step();
+    popup->continueButton->onClick.Invoke();
+    EXPECT_EQ(wallet->GetAmount(0), popup->Money());
+    EXPECT_EQ(popup->Money(), 25);
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// The runner's view of a house of the cargo game: it says when the cargo man has thrown a load
+// and when a room's income is paid, and at the end what each box area holds and how many of its
+// boxes lie still inside it, and what each room earns.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <set>
+
+#include "engine/core/behaviour.h"
+#include "engine/reflect/reflect.h"
+#include "level/runtime/level_player.h"
+
+class CargoHouseWatcher : public engine::Behaviour {
+public:
+    /// Listens to every cargo man that appeared and says each payment of a room.
+    void Update() override;
+
+private:
+    std::set<const void*> _men;
+    std::map<const void*, int32_t> _stacks;
+
+    REFLECT_DERIVED(CargoHouseWatcher, engine::Behaviour)
+};
+
+/// Makes the watcher of the houses played in this run.
+void WatchCargoHouses();
+/// Prints what the box areas and the rooms of the level on `player` hold.
+void ReportCargoHouse(LevelPlayer& player);

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Plays the first house of the cargo game, which the cargo scene's screen flow opens at start:
+# the cargo man brings two trips of 4 boxes that come to rest in the normal box area, the first
+# prime box after its remote delay, and the unlocked room pays the income of its furniture every
+# 2 s from its unlock on; the locked room pays nothing. A second run on the same data folder reads
+# the room's uncollected money back.
+set -euo pipefail
+game="$1"
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+
+. "$(dirname "$0")/expect.sh"
+
+first="$("$game" --data-dir "$data" --scene Cargo --seconds 50 2>/dev/null)"
+expect "$first" "level 'levels/cargo/first_house' started"
+expect "$first" "navigation mesh: placed"
+expect "$first" "cargo man: trip 1 dropped 4 boxes"
+expect "$first" "cargo man: trip 2 dropped 4 boxes"
+expect "$first" "cargo man: trip 3 dropped 1 boxes"
+expect "$first" "box area 'Box Area(Clone)' (Normal): 8 boxes, 8 at rest inside it"
+expect "$first" "box area 'Prime Box Area(Clone)' (Prime): 1 boxes, 1 at rest inside it"
+# The room unlocks at the first physics step (0.32 s) and pays 12 every 2 s from then on.
+expect "$first" "2.32 s] room 'Living Room': income of 12 paid, its stack holds 12"
+expect "$first" "4.32 s] room 'Living Room': income of 12 paid, its stack holds 24"
+expect "$first" "48.32 s] room 'Living Room': income of 12 paid, its stack holds 288"
+expect "$first" "room 'Living Room': unlocked, 12 money every 2 s, 288 on its stack"
+expect "$first" "room 'Bedroom': locked, 0 money every 2 s, 0 on its stack"
+if grep -q "room 'Bedroom': income" <<<"$first"; then
+    echo "a locked room was paid" >&2
+    exit 1
+fi
+
+second="$("$game" --data-dir "$data" --scene Cargo --seconds 3 2>/dev/null)"
+expect "$second" "room 'Living Room': 288 money kept on its stack"
+expect "$second" "room 'Living Room': income of 12 paid, its stack holds 300"
