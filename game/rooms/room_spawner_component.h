@@ -18,7 +18,7 @@ class RoomScript;
 
 class RoomSpawnerComponent : public ComponentDefinition<RoomSpawnerComponent> {
 public:
-    /// One furniture piece: the start index of a drop zone and -1 (any negative value) for its
+    /// One furniture piece: the key of a drop zone component and -1 (any negative value) for its
     /// root item, else the sub-item index.
     struct ItemPath {
         int32_t componentId = 0;
