@@ -24,7 +24,7 @@ namespace economy_test {
 using engine::Ref;
 
 /// One item: its name, base cost, cost added per level and default level.
-struct ItemSpec {
+struct ItemRow {
     std::string name;
     int32_t cost = 0;
     float increase = 0.0f;
@@ -34,18 +34,18 @@ struct ItemSpec {
 
 /// A catalogue named `name` with `items` under ids 0, 1, ...
 inline Ref<ItemSet> MakeSet(const std::string& name, bool stackable,
-                            std::initializer_list<ItemSpec> items, int32_t defaultItem = -1) {
+                            std::initializer_list<ItemRow> items, int32_t defaultItem = -1) {
     auto set = engine::Object::Create<ItemSet>();
     set->SetName(name);
     set->stackable = stackable;
     set->defaultItem = defaultItem;
-    for (const ItemSpec& spec : items) {
+    for (const ItemRow& row : items) {
         auto item = std::make_shared<ItemSet::Item>();
-        item->name = spec.name;
-        item->cost = spec.cost;
-        item->costIncreaseForLevel = spec.increase;
-        item->defaultLevel = spec.defaultLevel;
-        item->values = spec.values;
+        item->name = row.name;
+        item->cost = row.cost;
+        item->costIncreaseForLevel = row.increase;
+        item->defaultLevel = row.defaultLevel;
+        item->values = row.values;
         (void)set->items->AddElement(item);
     }
     return set;
