@@ -1,0 +1,3 @@
+#include "game/player/interactable_character.h"
+
+REFLECT_DEFINE(InteractableCharacter)
