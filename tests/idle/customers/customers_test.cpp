@@ -74,7 +74,8 @@ protected:
         return type;
     }
 
-    std::shared_ptr<SpawnController> StartController(const Ref<CustomerList>& list, float rate = 1) {
+    std::shared_ptr<SpawnController> StartController(const Ref<CustomerList>& list,
+                                                     float rate = 1) {
         auto controller = std::make_shared<SpawnController>();
         controller->SetCustomerList(list);
         controller->spawnRate = rate;
