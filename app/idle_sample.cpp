@@ -13,6 +13,7 @@
 REFLECT_DEFINE(SampleWalker)
 REFLECT_DEFINE(SampleWalker::Stop)
 REFLECT_DEFINE(SampleBuyer)
+REFLECT_DEFINE(SampleCashier)
 
 void SampleWalker::Awake() { _body = GetComponent<engine::Rigidbody>(); }
 
@@ -49,6 +50,23 @@ void SampleBuyer::FixedUpdate() {
     }
 }
 
+void SampleCashier::Start() {
+    if (stop)
+        stop->onCustomerArrived +=
+            engine::Action<engine::Ref<BaseAI>>::Handler::Bind(this, &SampleCashier::TakePayment);
+}
+
+void SampleCashier::OnDestroy() {
+    if (stop)
+        stop->onCustomerArrived -=
+            engine::Action<engine::Ref<BaseAI>>::Handler::Bind(this, &SampleCashier::TakePayment);
+}
+
+void SampleCashier::TakePayment(engine::Ref<BaseAI>) {
+    ++_paid;
+    _earned += price;
+}
+
 namespace {
 
 /// The behaviours of type T in the level on `player`.
@@ -81,6 +99,22 @@ void ReportIdleYard(LevelPlayer& player) {
     for (const auto& wallet : IdleInLevel<WalletComponent>(player)) {
         if (wallet->Initialized())
             std::printf("wallet '%s': %d money\n", wallet->Name().c_str(), wallet->GetAmount(0));
+    }
+    for (const auto& cashier : IdleInLevel<SampleCashier>(player))
+        std::printf("till '%s': %d customers paid %d money\n", cashier->Name().c_str(),
+                    cashier->Paid(), cashier->Earned());
+    auto controllers = player.AllComponentsOfType<CustomerSpawnControllerComponent::Data>();
+    while (controllers.MoveNext()) {
+        const CustomerSpawnControllerComponent::Data& shopLoop = *controllers.Current();
+        const CustomerManager* pool = shopLoop.Customers().get();
+        std::printf("customers: %d of at most %d walking, %d served\n", shopLoop.CurrentCustomers(),
+                    shopLoop.MaxCustomer(), shopLoop.ServedCustomers());
+        if (pool)
+            std::printf("customer pool: %d made, %d out, %d spare\n", pool->MadeCount(),
+                        pool->ActiveCount(), pool->SpareCount());
+        for (const auto& shop : shopLoop.Shops())
+            std::printf("shop '%s': %d of %d customers\n", shop->UniqueId().c_str(),
+                        shop->currentCustomers, shop->currentCustomerLimit());
     }
     auto units = player.AllComponentsOfType<UnitSpawnerComponent::Data>();
     while (units.MoveNext()) {

@@ -9,6 +9,8 @@
 #include "engine/math/vector.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/reflect.h"
+#include "idle/customers/base_ai.h"
+#include "idle/customers/customer_spawn_controller_component.h"
 #include "idle/stacks/base_item_stack.h"
 #include "idle/stacks/money_item_stack.h"
 #include "level/runtime/level_player.h"
@@ -63,6 +65,29 @@ private:
     REFLECT_DERIVED(SampleBuyer, engine::Behaviour, stack, till, price)
 };
 
+/// A till at a customers' stop: each customer that reaches the stop pays `price`.
+class SampleCashier : public engine::Behaviour {
+public:
+    engine::Ref<CustomerAction> stop;
+    int32_t price = 5;
+
+    int32_t Paid() const { return _paid; }
+    int32_t Earned() const { return _earned; }
+
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void TakePayment(engine::Ref<BaseAI> customer);
+
+    int32_t _paid = 0;
+    int32_t _earned = 0;
+
+    REFLECT_DERIVED(SampleCashier, engine::Behaviour, stop, price)
+};
+
 /// Prints what the idle behaviours of the level on `player` did: where each walker got to, what
-/// each buyer bought, what each stack, money pile and wallet holds, and each unit's rank.
+/// each buyer bought, what each stack, money pile and wallet holds, each unit's rank, and how the
+/// level's customers shop: how many walk, how many were served, what each till took and what
+/// the customer pool holds.
 void ReportIdleYard(LevelPlayer& player);
