@@ -30,6 +30,8 @@
 
 class RoomScript;
 
+// Registered as "::CharacterController": the plain name belongs to the engine's physics
+// character controller.
 class CharacterController : public BaseNavigationCharacter, public IComponentExtension {
 public:
     /// The tag of the player's trigger collider.
@@ -213,11 +215,11 @@ private:
     engine::Ref<BaseLevelPlayer<>> _player;
     engine::Vector3 _input;
 
-    REFLECT_DERIVED(CharacterController, BaseNavigationCharacter, bigObjectScale, smallObjectScale,
-                    carryManager, arrowModule, needToOpenRoomWarning, primePopupManager,
-                    warningParticleModule, wallet, findDropAreaText, interactable, endingAnimations,
-                    lightVibration, heavyVibration, openingParticle, openingParticlePrime,
-                    primeDroppedCargoParticle, roomErrorParticle, droppedCargoParticle,
-                    tutorialCanvas, itemAnimator, visualUpdater, SERIALIZED(_stopWalkRequestCount),
-                    PRIVATE(_player), PRIVATE(_input))
+    REFLECT_DERIVED(::CharacterController, BaseNavigationCharacter, bigObjectScale,
+                    smallObjectScale, carryManager, arrowModule, needToOpenRoomWarning,
+                    primePopupManager, warningParticleModule, wallet, findDropAreaText,
+                    interactable, endingAnimations, lightVibration, heavyVibration, openingParticle,
+                    openingParticlePrime, primeDroppedCargoParticle, roomErrorParticle,
+                    droppedCargoParticle, tutorialCanvas, itemAnimator, visualUpdater,
+                    SERIALIZED(_stopWalkRequestCount), PRIVATE(_player), PRIVATE(_input))
 };
