@@ -64,5 +64,6 @@ private:
 };
 
 /// Prints what the idle behaviours of the level on `player` did: where each walker got to, what
-/// each buyer bought, what each stack, money pile and wallet holds, and each unit's rank.
+/// each buyer bought, what each stack, money pile and wallet holds, each unit's rank and what
+/// its pay zone has been paid.
 void ReportIdleYard(LevelPlayer& player);
