@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/render/camera.h"
 #include "idle/upgraders/on_stand_continuous_unit_upgrader.h"
 #include "idle/upgraders/on_stand_unit_upgrader.h"
+#include "idle/upgraders/popup_opener.h"
+#include "idle/upgraders/unit_upgrade_popup.h"
 #include "tests/idle/units/units_fixture.h"
 
 namespace idle_economy_test {
@@ -139,6 +142,48 @@ TEST_F(Upgraders, AStandingZonePaysAfterItsWaitUnlessThePayerLeavesFirst) {
         engine::Object::DestroyImmediate(wallet->GetGameObject());
         engine::Object::DestroyImmediate(second->GetGameObject());
     }
+}
+
+TEST_F(Upgraders, AnOpenerClosesWhenAnyTaggedTriggerLeaves) {
+    auto unit = ZonedUnit<PopupOpener<>>({0, 100, 200});
+    auto opener = ZoneOf<PopupOpener<>>(unit);
+    auto first = Character("first", {}, PopupOpener<>::c_tag);
+    first->SetActive(true);
+    world.Step(2);
+    EXPECT_TRUE(opener->IsOpen());
+    auto second = Character("second", {}, PopupOpener<>::c_tag);
+    second->SetActive(true);
+    world.Step(2);
+    first->GetComponent<engine::Rigidbody>()->MovePosition({10, 0, 0});
+    world.Step(2);
+    EXPECT_FALSE(opener->IsOpen()) << "closed while the second is still inside";
+}
+
+TEST_F(Upgraders, APopupPaysFromTheEnteringWalletAndSitsBetweenTheCameraAndTheOpener) {
+    auto unit = ZonedUnit<PopupOpener<>>({0, 100, 200});
+    auto opener = ZoneOf<PopupOpener<>>(unit);
+    auto eye = GameObject::Create("camera");
+    eye->SetTag("MainCamera");
+    eye->AddComponent<engine::Camera>();
+    eye->GetTransform()->SetPosition({0, 0, -10});
+    auto popup = GameObject::Create("popup")->AddComponent<UnitUpgradePopup>();
+    popup->cameraOffset = 2.0f;
+    auto wallet = Payer("payer", {0, 0, 20}, 150);
+    const auto trigger = wallet->GetComponent<engine::Collider>();
+    EXPECT_FALSE(popup->ShouldOpen(*opener, opener->GetComponent<engine::Collider>()));
+    ASSERT_TRUE(popup->ShouldOpen(*opener, trigger));
+    popup->OnOpen(*opener);
+    ASSERT_EQ(popup->Unit(), unit->UnitInstance());
+    popup->UpgradeAction();
+    popup->UpgradeAction();
+    EXPECT_EQ(unit->Rank(), 1) << "the second rank costs 200";
+    EXPECT_EQ(wallet->GetAmount(0), 50);
+    popup->SetCurrentState(BaseMenu::State::Open);  // as its opener shows it
+    world.Step();
+    const Vector3 at = popup->GetTransform()->Position();
+    EXPECT_NEAR((at - Vector3{0, 0, -8}).Magnitude(), 0.0f, 1e-4f) << at.ToString();
+    popup->OnClose(*opener);
+    EXPECT_FALSE(popup->EnteringWallet());
 }
 
 }  // namespace
