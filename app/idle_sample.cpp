@@ -8,6 +8,7 @@
 #include "idle/items/item_pool.h"
 #include "idle/stacks/grid_item_stack.h"
 #include "idle/units/unit_spawner_component.h"
+#include "idle/upgraders/on_stand_continuous_unit_upgrader.h"
 #include "shell/economy/wallet_component.h"
 
 REFLECT_DEFINE(SampleWalker)
@@ -121,5 +122,11 @@ void ReportIdleYard(LevelPlayer& player) {
         const UnitSpawnerComponent::Data& unit = *units.Current();
         std::printf("unit '%s': rank %d of %d, %s\n", unit.UniqueId().c_str(), unit.Rank(),
                     unit.RankCount(), unit.IsVisible() ? "shown" : "hidden");
+    }
+    for (const auto& zone : IdleInLevel<OnStandContinuousUnitUpgrader>(player)) {
+        const auto& progress = zone->ProgressData();
+        std::printf("pay zone '%s': %d paid, %d left\n", zone->Name().c_str(),
+                    progress.CurrentAmount() ? progress.CurrentAmount()->GetCount(0) : 0,
+                    progress.LeftAmount() ? progress.LeftAmount()->GetCount(0) : 0);
     }
 }

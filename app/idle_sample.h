@@ -87,7 +87,7 @@ private:
 };
 
 /// Prints what the idle behaviours of the level on `player` did: where each walker got to, what
-/// each buyer bought, what each stack, money pile and wallet holds, each unit's rank, and how the
-/// level's customers shop: how many walk, how many were served, what each till took and what
-/// the customer pool holds.
+/// each buyer bought, what each stack, money pile and wallet holds, each unit's rank and what
+/// its pay zone has been paid, and how the level's customers shop: how many walk, how many were
+/// served, what each till took and what the customer pool holds.
 void ReportIdleYard(LevelPlayer& player);

@@ -4,7 +4,8 @@
 # and adds the best score to the total again. The content reads without a fault; a level without
 # a shell scene, or a level that is neither in the catalogue nor in the content, is refused. A
 # level the catalogue does not list plays on its own: the yard bakes its navigation mesh, in the
-# idle yard a porter carries boxes from a filling pile to a depot and is paid their price, the
+# idle yard a porter carries boxes from a filling pile to a depot, is paid their price and
+# spends 30 of it standing in the shed's pay zone, which buys the shed's next rank, the
 # skins sample wears its polygon skins, and the platformer fighters fight until one is down.
 set -euo pipefail
 game="$1"
@@ -49,8 +50,9 @@ expect "$idle" "item stack 'Box pile(Clone)': 12 of 12 items"
 expect "$idle" "item stack 'Load': 0 of 10 items"
 expect "$idle" "buyer 'Depot(Clone)': 10 items bought for 50 money"
 expect "$idle" "money pile 'Till': 0 money in 0 bills"
-expect "$idle" "wallet 'Purse': 50 money"
-expect "$idle" "unit 'unit_0-3': rank 0 of 3, shown"
+expect "$idle" "wallet 'Purse': 20 money"
+expect "$idle" "unit 'unit_0-3': rank 1 of 3, shown"
+expect "$idle" "pay zone 'Pay zone': 0 paid, 80 left"
 
 # The skins sample wears its polygon skins: one platform in three sections, one joined.
 skins="$("$game" --data-dir "$data" --scene Shell --level levels/skins_sample --frames 10)"

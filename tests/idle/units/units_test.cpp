@@ -9,33 +9,12 @@
 
 #include "idle/units/animation_based_unit.h"
 #include "idle/units/unit_spawner_component.h"
-#include "tests/idle/economy/economy_fixture.h"
+#include "tests/idle/units/units_fixture.h"
 
 namespace idle_economy_test {
 namespace {
 
-class Units : public EconomyTest {
-protected:
-    /// A started spawner of a unit with `count` ranks of `style`, at `defaultRank`.
-    std::shared_ptr<UnitSpawnerComponent::Data> Spawner(int32_t count, IUnit::UpgradeStyle style,
-                                                        int32_t defaultRank) {
-        auto go = GameObject::Create("unit");
-        go->SetActive(false);
-        auto unit = go->AddComponent<AnimationBasedUnit>();
-        unit->ranks = engine::Array<AnimationBasedUnit::RankInfo>(count);
-        unit->upgradeStyle = style;
-        auto data = std::make_shared<UnitSpawnerComponent::Data>();
-        data->res = unit;
-        data->defaultRank = defaultRank;
-        data->ranks = engine::Array<UnitSpawnerComponent::RankData>(count);
-        BaseComponent::InitArgs args;
-        args.components = std::make_shared<ComponentDictionary>();
-        args.parentTr = player->GetTransform();
-        args.player = player;
-        data->Start(args);
-        return data;
-    }
-};
+using Units = UnitTest;
 
 TEST_F(Units, AUnitShowsItsRankOneStepAfterTheStartClampedToItsRanks) {
     const struct {
