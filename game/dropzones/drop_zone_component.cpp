@@ -118,6 +118,25 @@ void DropZoneComponent::Data::CheckData(const InitArgs& initData) const {
                 "sub-item " + std::to_string(i) + " of '" + requiredItem->Name() + "' is missing");
 }
 
+void DropZoneComponent::Data::CheckRewardedEvents(const InitArgs& initData) const {
+    // A claim under an event without an asset always fails: what it offers could never be had.
+    const char* kName = "DropZoneComponent";
+    for (int32_t n = 0; n < UpgradeCount(); ++n) {
+        int32_t cost = 0, income = 0;
+        GetUpgradeMoney(n, cost, income);
+        if (cost <= 0 && !_analytics->upgradeItemEvent.Analytics())
+            CargoLevel::Fail(*initData.player, kName, initData.componentId,
+                             "upgrade " + std::to_string(n) + " of '" + requiredItem->Name() +
+                                 "' is offered for a rewarded advert, but the analytics event "
+                                 "upgradeItemEvent has no asset");
+    }
+    if (requiredItem->HasCustomUpgrades() && !_analytics->customUpgradeRewarded.Analytics())
+        CargoLevel::Fail(*initData.player, kName, initData.componentId,
+                         "the customisation of '" + requiredItem->Name() +
+                             "' is unlocked by a rewarded advert, but the analytics event "
+                             "customUpgradeRewarded has no asset");
+}
+
 void DropZoneComponent::Data::Start(const InitArgs& initData) {
     _player = CargoLevel::ShellPlayer(initData.player);
     CheckData(initData);
@@ -146,6 +165,7 @@ void DropZoneComponent::Data::Start(const InitArgs& initData) {
     RoomManager::Get(_player)->AddItem(initData.componentId, self);
     const auto& multipliers = LevelFinanceMultiplayer::Get(*_player);
     _finalCostMultiplayer = (multipliers ? multipliers->GetCurrent() : 1.0f) * costMultiplayer;
+    CheckRewardedEvents(initData);
 
     _isRootUnlocked = _saveData.IsUnlocked(ItemPath::Root());
     if (!_isRootUnlocked && predefined) {

@@ -214,6 +214,8 @@ public:
 
     private:
         void CheckData(const InitArgs& initData) const;
+        /// Refuses an advert offer whose rewarded event has no analytics asset.
+        void CheckRewardedEvents(const InitArgs& initData) const;
         void Restore(bool complete, engine::Any data);
         void OnUpgradeMenuStateChanged(bool isOpened);
         void SaveMask();

@@ -115,7 +115,11 @@ void AnalyticsEvent::FireEvent(const AnalyticsParameters& extraProperties,
 }
 
 void AnalyticsEvent::ShowRewardedAdd(AGameContext::ClaimCallback handleResult) const {
-    if (!analytics) return;
+    if (!analytics) {
+        // Nothing could ever answer the claim: its caller must not wait for one.
+        handleResult.Invoke(AGameContext::ClaimResult::Failed);
+        return;
+    }
     analytics->Context()->ClaimReward(name, std::move(handleResult));
 }
 

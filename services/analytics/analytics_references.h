@@ -37,7 +37,7 @@ struct AnalyticsEvent {
     /// nothing without an asset.
     void FireEvent(const AnalyticsParameters& extraProperties, int32_t levelIndex) const;
     /// Claims a rewarded advert under this name through the asset's context; without an asset
-    /// nothing happens and `handleResult` is never called.
+    /// `handleResult` answers Failed at once.
     void ShowRewardedAdd(AGameContext::ClaimCallback handleResult) const;
 
     REFLECT_STRUCT(AnalyticsEvent, name, analytics)

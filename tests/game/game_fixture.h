@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -34,10 +35,13 @@ public:
     REFLECT_DERIVED(cargo_test::ProbeCargoFlow, VarivAdovovOzozu::UI::MenuManager)
 };
 
-/// An advert manager that records the interstitial placements asked for.
+/// An advert manager that records the interstitial placements asked for; while
+/// `rewardedReady` it takes rewarded adverts and keeps their answers for the test to give.
 class ProbeAdverts : public engine::Behaviour, public IAdManager {
 public:
     std::vector<std::string> interstitials;
+    bool rewardedReady = false;
+    std::vector<RewardedFinish> rewarded;
 
     bool IsAdsActive() const override { return true; }
     void SetIsAdsActive(bool) override {}
@@ -45,8 +49,10 @@ public:
     void ShowInterstitial(InterstitialStateChange, const std::string& eventName) override {
         interstitials.push_back(eventName);
     }
-    bool ShowRewarded(engine::Action<>, RewardedFinish, const std::string&) override {
-        return false;
+    bool ShowRewarded(engine::Action<>, RewardedFinish onFinish, const std::string&) override {
+        if (!rewardedReady) return false;
+        rewarded.push_back(std::move(onFinish));
+        return true;
     }
 
     REFLECT_DERIVED(cargo_test::ProbeAdverts, engine::Behaviour)
