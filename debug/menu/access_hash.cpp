@@ -34,9 +34,11 @@ void AccessHashBlock(std::array<uint32_t, 8>& state, const uint8_t* block) {
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
     for (int i = 0; i < 64; ++i) {
-        const uint32_t s1 = AccessHashRotate(e, 6) ^ AccessHashRotate(e, 11) ^ AccessHashRotate(e, 25);
+        const uint32_t s1 =
+            AccessHashRotate(e, 6) ^ AccessHashRotate(e, 11) ^ AccessHashRotate(e, 25);
         const uint32_t t1 = h + s1 + ((e & f) ^ (~e & g)) + kAccessHashRounds[i] + w[i];
-        const uint32_t s0 = AccessHashRotate(a, 2) ^ AccessHashRotate(a, 13) ^ AccessHashRotate(a, 22);
+        const uint32_t s0 =
+            AccessHashRotate(a, 2) ^ AccessHashRotate(a, 13) ^ AccessHashRotate(a, 22);
         const uint32_t t2 = s0 + ((a & b) ^ (a & c) ^ (b & c));
         h = g;
         g = f;

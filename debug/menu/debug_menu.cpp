@@ -65,9 +65,10 @@ bool DebugMenu::DebugMenuOpenRitualChecker::CheckPress(const engine::Vector2& po
     const int32_t length = pattern.LengthOrZero();
     if (length == 0) return false;
 
-    const std::optional<DebugMenuCorner> corner =
-        DebugMenuCornerOf(position, screenCornerPercent * static_cast<float>(engine::Screen::Width()));
-    if (_patternIndex < 0 || _patternIndex >= length || !corner || *corner != pattern[_patternIndex]) {
+    const std::optional<DebugMenuCorner> corner = DebugMenuCornerOf(
+        position, screenCornerPercent * static_cast<float>(engine::Screen::Width()));
+    if (_patternIndex < 0 || _patternIndex >= length || !corner ||
+        *corner != pattern[_patternIndex]) {
         Restart(loggedIn);
         return false;
     }

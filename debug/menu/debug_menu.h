@@ -51,8 +51,8 @@ public:
         float _patternInputStart = 0.0f;
         engine::Ref<DebugMenuPasswordScreen> _debugMenuPasswordScreen;
 
-        REFLECT_STRUCT(DebugMenu::DebugMenuOpenRitualChecker, screenCornerPercent,
-                       patternInputTime, PRIVATE(_patternIndex), PRIVATE(_patternInputStart),
+        REFLECT_STRUCT(DebugMenu::DebugMenuOpenRitualChecker, screenCornerPercent, patternInputTime,
+                       PRIVATE(_patternIndex), PRIVATE(_patternInputStart),
                        PRIVATE(_debugMenuPasswordScreen))
     };
 

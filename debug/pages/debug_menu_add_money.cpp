@@ -42,6 +42,7 @@ void DebugMenuAddMoney::SetMoney() {
     bool typeMismatch = false;
     wallet->Add(itemCluster, typeMismatch);
     if (typeMismatch)
-        engine::Debug::LogWarning("The debug money page counts other currencies than the wallet; "
-                                  "nothing was added.");
+        engine::Debug::LogWarning(
+            "The debug money page counts other currencies than the wallet; "
+            "nothing was added.");
 }

@@ -7,14 +7,17 @@
 
 REFLECT_DEFINE(DebugMenuDebugging)
 
-void DebugMenuDebugging::Awake() {
-    if (!logViewerRes) return;
+void DebugMenuDebugging::Awake() { EnsureLogViewer(); }
+
+void DebugMenuDebugging::EnsureLogViewer() {
+    if (_logViewer || !logViewerRes) return;
     _logViewer = engine::Instantiate(logViewerRes);
     if (_logViewer) _logViewer->Close();
 }
 
 void DebugMenuDebugging::Init(const engine::Ref<DebugMenu>& menu) {
     _menu = menu;
+    EnsureLogViewer();  // the page's object may stay inactive until the tester logs in
     using H = engine::Action<>::Handler;
     if (openLogViewerButton) {
         openLogViewerButton->onClick.Clear();

@@ -30,6 +30,8 @@ public:
     void Awake() override;
 
 private:
+    void EnsureLogViewer();
+
     engine::Ref<LogViewer> _logViewer;
     engine::Ref<DebugMenu> _menu;
 

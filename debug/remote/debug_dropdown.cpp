@@ -11,7 +11,9 @@ void DebugDropdown::SetOptions(std::vector<std::string> options) {
 }
 
 void DebugDropdown::SetValue(int32_t index) {
-    _value = _options.empty() ? 0 : std::clamp<int32_t>(index, 0, static_cast<int32_t>(_options.size()) - 1);
+    _value = _options.empty()
+                 ? 0
+                 : std::clamp<int32_t>(index, 0, static_cast<int32_t>(_options.size()) - 1);
     Refresh();
 }
 

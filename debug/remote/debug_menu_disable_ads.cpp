@@ -28,7 +28,8 @@ engine::Coroutine FakeAdManager::AnswerRewarded(RewardedFinish callback) {
 void DebugMenuDisableAds::Init(const engine::Ref<DebugMenu>& menu) {
     _context = menu && menu->Context() ? menu->Context().As<GameContextWithAnalytics>() : nullptr;
     if (!_context || !button) return;
-    const auto handler = engine::Action<>::Handler::Bind(this, &DebugMenuDisableAds::SetAdsDisabled);
+    const auto handler =
+        engine::Action<>::Handler::Bind(this, &DebugMenuDisableAds::SetAdsDisabled);
     button->onClick -= handler;
     button->onClick += handler;
 }

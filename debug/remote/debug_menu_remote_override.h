@@ -57,7 +57,7 @@ private:
     engine::Ref<GameContext> _context;
     std::string _jsonText;
 
-    REFLECT_DERIVED(DebugMenuRemoteOverride, engine::Behaviour, dropdown, reset, apply,
-                    successText, errorText, serverRemoteTagsAddress, serverPreAddress,
-                    PRIVATE(_context), PRIVATE(_jsonText))
+    REFLECT_DERIVED(DebugMenuRemoteOverride, engine::Behaviour, dropdown, reset, apply, successText,
+                    errorText, serverRemoteTagsAddress, serverPreAddress, PRIVATE(_context),
+                    PRIVATE(_jsonText))
 };

@@ -1,6 +1,6 @@
 // The game's debug sample on a fresh persistent data folder: a start
-// scene whose analytics context makes the screen flow and the debug menu, and the shell's
-// level catalogue. Frames are 0.05 s.
+// scene whose analytics context makes the screen flow and the debug menu, and a
+// catalogue of three levels. Frames are 0.05 s.
 #pragma once
 #include <gtest/gtest.h>
 
