@@ -92,8 +92,10 @@ TEST_F(DebugPagesTest, TheLevelNumberNeverGoesBelowOne) {
     const struct {
         engine::Ref<engine::Button> button;
         const char* after;
-    } steps[] = {{page->decrease5xButton, "1"}, {page->decreaseButton, "1"},
-                 {page->increase5xButton, "6"}, {page->increaseButton, "7"},
+    } steps[] = {{page->decrease5xButton, "1"},
+                 {page->decreaseButton, "1"},
+                 {page->increase5xButton, "6"},
+                 {page->increaseButton, "7"},
                  {page->decreaseButton, "6"}};
     for (const auto& step : steps) {
         step.button->onClick.Invoke();
@@ -133,9 +135,7 @@ TEST_F(DebugPagesTest, TheSliderSetsTheTimeScale) {
     Boot();
     const auto page = Find<DebugMenuPlayerSettings>("Pages/Time");
     ASSERT_TRUE(page);
-    const struct {
-        float slider, scale;
-    } cases[] = {{0.5f, 6.0f}, {1.0f, 11.0f}, {0.0f, 1.0f}};
+    const struct { float slider, scale; } cases[] = {{0.5f, 6.0f}, {1.0f, 11.0f}, {0.0f, 1.0f}};
     for (const auto& c : cases) {
         page->slider->SetValue(c.slider);
         EXPECT_FLOAT_EQ(engine::Time::TimeScale(), c.scale) << c.slider;
@@ -203,8 +203,8 @@ TEST_F(DebugPagesTest, MessagesOfAWorkerThreadBecomeRowsInOrderWithoutLoss) {
     EXPECT_FALSE(viewer->canvas->Enabled());
     EXPECT_TRUE(menu->IsMenuOpened());
     viewer->clearButton->onClick.Invoke();
-    _world->Step();
     EXPECT_TRUE(viewer->Logs().empty());
+    _world->Step();
     EXPECT_TRUE(RowTexts(*viewer, "worker").empty());
 }
 
