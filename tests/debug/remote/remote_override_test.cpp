@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "../debug_fixture.h"
-#include "set_server.h"
 #include "debug/menu/debug_settings.h"
 #include "debug/remote/debug_menu_disable_ads.h"
 #include "debug/remote/debug_menu_remote_override.h"
@@ -14,6 +13,7 @@
 #include "engine/core/time.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/sdk/services.h"
+#include "set_server.h"
 
 namespace debug_test {
 namespace {
@@ -62,7 +62,8 @@ TEST(RemoteOverrideKeys, AreTheListAnswersPartsWithoutBracketsAndQuotes) {
         {R"(["a",,"b"])", {"a", "", "b"}},
         {R"([" x "])", {" x "}},
     };
-    for (const auto& c : cases) EXPECT_EQ(DebugMenuRemoteOverride::ReadKeys(c.answer), c.names) << c.answer;
+    for (const auto& c : cases)
+        EXPECT_EQ(DebugMenuRemoteOverride::ReadKeys(c.answer), c.names) << c.answer;
 }
 
 TEST_F(RemoteOverrideTest, AFetchedSetIsKeptAndAppliedFromTheNextStart) {
@@ -149,7 +150,8 @@ protected:
 
 TEST_F(SimulatedAdvertsTest, ARewardedClaimIsClaimedAfterAFifthOfASecond) {
     std::vector<AGameContext::ClaimResult> answers;
-    context->ClaimReward("debug_reward", [&](AGameContext::ClaimResult r) { answers.push_back(r); });
+    context->ClaimReward("debug_reward",
+                         [&](AGameContext::ClaimResult r) { answers.push_back(r); });
     _world->RunFor(0.15f);
     EXPECT_TRUE(answers.empty());
     _world->RunFor(0.1f);
@@ -161,8 +163,9 @@ TEST_F(SimulatedAdvertsTest, NothingAnswersWhileGameTimeStandsStill) {
     int rewarded = 0, interstitials = 0;
     engine::Time::SetTimeScale(0.0f);
     context->ClaimReward("debug_reward", [&](AGameContext::ClaimResult) { ++rewarded; });
-    fake->ShowInterstitial([&](InterstitialState s) { interstitials += s == InterstitialState::Closed; },
-                           "debug_break");
+    fake->ShowInterstitial(
+        [&](InterstitialState s) { interstitials += s == InterstitialState::Closed; },
+        "debug_break");
     _world->RunFor(5.0f);
     EXPECT_EQ(rewarded + interstitials, 0);
     engine::Time::SetTimeScale(1.0f);
