@@ -16,6 +16,8 @@
 #include "app/sample_behaviours.h"
 #include "app/sample_boot.h"
 #include "app/shell_sample.h"
+#include "debug/menu/debug_menu.h"
+#include "debug/menu/debug_settings.h"
 #include "effects/liquid/liquid_simulation_component.h"
 #include "effects/meshes/polygon_calculator.h"
 #include "engine/assets/asset_database.h"
@@ -76,6 +78,7 @@ int SaveFailed(const std::string& fault) {
 /// scenario cannot be read.
 bool StartEngine(const RunnerOptions& options) {
     engine::Random::InitState(options.seed);
+    DebugSettings::SetEnabled(options.debug);
     if (!options.dataDir.empty()) engine::Files::SetPersistentDataPath(options.dataDir);
     if (options.utc) {
         engine::Time::SetUtcNow(
@@ -273,6 +276,8 @@ int Report(int frames) {
                     runner->GetTransform()->Position().ToString().c_str());
     }
     ReportPlatformer();
+    for (const auto& menu : engine::Object::FindObjectsOfType<DebugMenu>())
+        std::printf("debug menu: made, %s\n", menu->IsMenuOpened() ? "open" : "closed");
     for (const auto& manager : engine::Object::FindObjectsOfType<UI::MenuManager>()) {
         std::string stack;
         for (const auto& menu : manager->MenuStack())

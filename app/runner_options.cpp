@@ -95,7 +95,7 @@ int64_t ParseUtc(const std::string& name, const std::string& text) {
 const char* RunnerUsage() {
     return "usage: game [--frames N] [--seconds S] [--frame-time S] [--data-dir PATH] [--seed N]\n"
            "            [--content PATH] [--scene NAME] [--level KEY] [--tap FRAME:X,Y]...\n"
-           "            [--services FILE] [--utc TIME] [--check]\n"
+           "            [--services FILE] [--utc TIME] [--debug on|off] [--check]\n"
            "  Runs the game headless and prints what happens.\n"
            "  --frames N       frames to run (default 120)\n"
            "  --seconds S      run until S seconds of game time have passed\n"
@@ -112,6 +112,8 @@ const char* RunnerUsage() {
            "                   JSON file, as content/services/sample.json)\n"
            "  --utc TIME       start the wall clock at TIME (2024-03-04T10:30:00Z) and keep local\n"
            "                   time at UTC, instead of the system's clock and time zone\n"
+           "  --debug on|off   make the testers' debug menu and apply its overrides (default:\n"
+           "                   off in release builds, on in debug builds)\n"
            "  --check          load every content file, print the faults and stop\n";
 }
 
@@ -142,6 +144,11 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
             if (options.services.empty()) throw std::invalid_argument(arg + " needs a file");
         } else if (arg == "--utc") {
             options.utc = ParseUtc(arg, value());
+        } else if (arg == "--debug") {
+            const std::string state = value();
+            if (state != "on" && state != "off")
+                throw std::invalid_argument(arg + " needs on or off, got '" + state + "'");
+            options.debug = state == "on";
         } else if (arg == "--check") {
             options.check = true;
         } else if (arg == "--scene") {

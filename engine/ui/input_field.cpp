@@ -4,6 +4,8 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 
+REFLECT_DEFINE(engine::InputField)
+
 namespace engine {
 
 namespace {

@@ -82,6 +82,9 @@ private:
     bool _focused = false;
     Ref<Text> _textComponent;
     Ref<Graphic> _placeholder;
+
+    REFLECT_DERIVED(InputField, Selectable, SERIALIZED(_text), SERIALIZED(_characterLimit),
+                    SERIALIZED(_readOnly), SERIALIZED(_textComponent), SERIALIZED(_placeholder))
 };
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rect_transform_utility.h"
 
+REFLECT_DEFINE(engine::Slider)
+
 namespace engine {
 
 float Slider::ClampValue(float value) const {

@@ -67,6 +67,10 @@ private:
     bool _wholeNumbers = false;
     float _value = 0.0f;
     Vector2 _offset;
+
+    REFLECT_DERIVED(Slider, Selectable, SERIALIZED(_fillRect), SERIALIZED(_handleRect),
+                    SERIALIZED(_minValue), SERIALIZED(_maxValue), SERIALIZED(_wholeNumbers),
+                    SERIALIZED(_value))
 };
 
 }  // namespace engine

@@ -33,9 +33,11 @@ refused "--seed needs a whole number from -2147483648 to 2147483647, got '-21474
 refused "--tap needs FRAME:X,Y" --tap 0:1,2
 refused "--utc needs a UTC time as 2024-03-04T10:30:00Z, got '2024-02-30T10:30:00Z'" --utc 2024-02-30T10:30:00Z
 refused "--utc needs a UTC time as 2024-03-04T10:30:00Z, got '2024-03-04 10:30'" --utc "2024-03-04 10:30"
+refused "--debug needs on or off, got 'yes'" --debug yes
 
 # The ends of the ranges are taken.
-for args in "--seed 2147483647" "--seed -2147483648" "--frames 0" "--utc 2024-02-29T23:59:59Z"; do
+for args in "--seed 2147483647" "--seed -2147483648" "--frames 0" "--utc 2024-02-29T23:59:59Z" \
+    "--debug on" "--debug off"; do
     # shellcheck disable=SC2086
     "$game" --data-dir "$data" --frames 1 $args >/dev/null || { echo "refused: $args" >&2; exit 1; }
 done
