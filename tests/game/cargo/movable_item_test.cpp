@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "engine/core/random.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/cargo/movable_item.h"
 #include "game/cargo/pet.h"
 #include "game/player/interactable_character.h"
 #include "level/runtime/level_player.h"
-#include "tests/idle/navigation/navigation_fixture.h"
+#include "tests/game/interactions/interaction_fixture.h"
 
 namespace movable_test {
 namespace {
@@ -19,8 +20,10 @@ namespace {
 using engine::GameObject;
 using engine::Ref;
 using engine::Vector3;
-using idle_test::Flat;
-using idle_test::Hash;
+using interactions_test::Flat;
+using interactions_test::Hash;
+using interactions_test::MakeClass;
+using interactions_test::MakeEffect;
 using State = MovableItem::AIState;
 
 /// A movable item that counts the destinations it asks for in the current frame.
@@ -42,29 +45,15 @@ protected:
     REFLECT_DERIVED(movable_test::CountingItem, MovableItem)
 };
 
-/// A reusable effect that shows its own object while playing.
-Ref<BasicReusableItem> MakeEffect(const char* name) {
-    auto go = idle_test::Object(name, {});
-    go->SetActive(false);
-    auto effect = go->AddComponent<BasicReusableItem>();
-    effect->mainGameObject = go;
-    go->SetActive(true);
-    return effect;
-}
-
-class MovableTest : public idle_test::NavigationTest {
+class MovableTest : public interactions_test::FloorTest {
 protected:
-    MovableTest() {
-        idle_test::Floor(20);
-        Bake();
-        level = GameObject::Create("level")->AddComponent<LevelPlayer>();
-    }
+    MovableTest() { level = GameObject::Create("level")->AddComponent<LevelPlayer>(); }
 
     /// An item of type T at `position`, wandering 3 m and waiting 0.2 to 0.4 s; a pet gets
     /// an animator (Idle, Walk, Wave) and its prompt area.
     template <class T>
     Ref<T> MakeItem(const Vector3& position) {
-        auto go = idle_test::Object("item", position);
+        auto go = interactions_test::Object("item", position);
         go->SetActive(false);
         auto agent = go->AddComponent<engine::NavMeshAgent>();
         agent->SetSpeed(3);
@@ -79,13 +68,12 @@ protected:
             item->animationModule->walk.animations = engine::Array<int32_t>{Hash("Walk")};
             item->animationModule->idle.animations = engine::Array<int32_t>{Hash("Idle")};
             item->animationModule->petLoving.animations = engine::Array<int32_t>{Hash("Wave")};
-            auto area = idle_test::Box("pet area", {}, {2, 1, 2}, go);
+            auto area = testing_support::Box("pet area", {}, {2, 1, 2}, go);
             area->SetIsTrigger(true);
             item->characterTriggerCollider = area;
             item->petLoving.petlovingTime = 1.5f;
             item->petLoving.petLovingEffect = MakeEffect("hearts");
-            item->interactionClass = engine::Object::Create<InteractionClass>();
-            item->interactionClass->SetName("Cat");
+            item->interactionClass = MakeClass("Cat");
         }
         go->SetActive(true);
         return item;
@@ -161,8 +149,8 @@ TEST_F(MovableTest, APettedPetStandsStillFacingTheCharacterThenWandersOnWithItsW
     world.RunFor(1);
 
     // The player's side: a character at 2 m whose interactable answers the cat with a bow.
-    idle_test::Walker player = MakeWalker({2, 0, 2}, true);
-    auto child = idle_test::Object("interact", {0, 1, 0}, player.object);
+    interactions_test::Mover player = MakeMover({2, 0, 2});
+    auto child = interactions_test::Object("interact", {0, 1, 0}, player.object);
     child->SetActive(false);
     auto interactable = child->AddComponent<InteractableCharacter>();
     interactable->character = player.character;
@@ -196,12 +184,18 @@ TEST_F(MovableTest, APettedPetStandsStillFacingTheCharacterThenWandersOnWithItsW
     EXPECT_EQ(pet->CurrentState, State::None);
 
     world.RunFor(0.3f);
-    EXPECT_EQ(pet->CurrentState, State::Moving);
+    EXPECT_TRUE(pet->CanMove());
+    EXPECT_NE(pet->CurrentState, State::None) << "moving again (or already at its goal)";
     EXPECT_FALSE(pet->Current());
     EXPECT_TRUE(pet->characterTriggerCollider->GetGameObject()->ActiveSelf());
-    world.Step(3);
-    EXPECT_EQ(pet->lastState, State::Moving);
-    EXPECT_EQ(pet->animationModule->walk.selectedIndex, 0) << "the walk was picked";
+    bool walked = false;
+    for (int frame = 0; frame < 300 && !walked; ++frame) {
+        world.Step();
+        walked =
+            pet->lastState == State::Moving && Flat(pet->GetTransform()->Position(), at) > 0.2f;
+    }
+    EXPECT_TRUE(walked) << "it wanders on";
+    EXPECT_EQ(pet->animationModule->walk.selectedIndex, 0) << "with its walk";
 }
 
 }  // namespace

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "foundation/pools/reusable_item.h"
 #include "game/interactions/guest_interactions.h"
 #include "game/player/interactable_character.h"
-#include "tests/idle/navigation/navigation_fixture.h"
+#include "tests/game/interactions/interaction_fixture.h"
 
 namespace interactions_test {
 namespace {
@@ -19,15 +20,9 @@ namespace {
 using engine::GameObject;
 using engine::Ref;
 using engine::Vector3;
-using idle_test::Hash;
-using idle_test::Walker;
+using interactions_test::Hash;
+using interactions_test::Mover;
 using Entry = InteractableCharacter::AnimationInteraction;
-
-Ref<InteractionClass> MakeClass(const std::string& name) {
-    auto cls = engine::Object::Create<InteractionClass>();
-    cls->SetName(name);
-    return cls;
-}
 
 Entry Answer(const Ref<InteractionClass>& cls, const char* state, bool stopWithOther = false) {
     Entry entry;
@@ -37,19 +32,9 @@ Entry Answer(const Ref<InteractionClass>& cls, const char* state, bool stopWithO
     return entry;
 }
 
-/// A reusable effect that shows its own object while playing.
-Ref<BasicReusableItem> MakeEffect(const char* name) {
-    auto go = idle_test::Object(name, {});
-    go->SetActive(false);
-    auto effect = go->AddComponent<BasicReusableItem>();
-    effect->mainGameObject = go;
-    go->SetActive(true);
-    return effect;
-}
-
 /// A character and the interactable on its child object, a trigger sphere 1 m up.
 struct Party {
-    Walker walker;
+    Mover walker;
     Ref<GameObject> child;
     Ref<InteractableCharacter> interactable;
 
@@ -57,21 +42,16 @@ struct Party {
     bool Busy() const { return walker.character->IsDoingAction(); }
 };
 
-class InteractionTest : public idle_test::NavigationTest {
+class InteractionTest : public interactions_test::FloorTest {
 protected:
-    InteractionTest() {
-        idle_test::Floor(20);
-        Bake();
-    }
-
-    /// A party at `position` presenting `cls` and answering `entries`; a GuestInteractions with
-    /// `guest`. The child is woken after its fields are set.
+    /// A party at `position` presenting `cls` and answering `entries`, its interactable a
+    /// T. The child is woken after its fields are set.
     template <class T = InteractableCharacter>
     Party MakeParty(const Vector3& position, const Ref<InteractionClass>& cls,
                     std::vector<Entry> entries, const std::string& tag = "") {
         Party party;
-        party.walker = MakeWalker(position, true);
-        party.child = idle_test::Object("interact", {0, 1, 0}, party.walker.object);
+        party.walker = MakeMover(position);
+        party.child = interactions_test::Object("interact", {0, 1, 0}, party.walker.object);
         party.child->SetActive(false);
         party.child->SetTag(tag);
         auto sphere = party.child->AddComponent<engine::SphereCollider>();
@@ -176,8 +156,8 @@ TEST_F(InteractionTest, NoInteractionStartsWhileEitherSideIsBusyOrRefusesTheOthe
 TEST_F(InteractionTest, PropsEffectAndSequenceShowInTurnAndTheFinishRunsLast) {
     Party a = MakeParty({0, 0, 0}, guestA, {});
     Party b = MakeParty({5, 0, 0}, guestB, {});
-    auto prop = idle_test::Object("cup", {}, a.walker.object);
-    auto blockProp = idle_test::Object("flower", {}, a.walker.object);
+    auto prop = interactions_test::Object("cup", {}, a.walker.object);
+    auto blockProp = interactions_test::Object("flower", {}, a.walker.object);
     prop->SetActive(false);
     blockProp->SetActive(false);
     auto effect = MakeEffect("hearts");
@@ -280,7 +260,7 @@ TEST_F(InteractionTest, AGuestOptionWithoutVariantsIsRefused) {
     GuestInteractions::InteractionOption empty;
     GuestInteractions::InteractionLevel level;
     level.options = engine::Array<GuestInteractions::InteractionOption>{empty};
-    auto object = idle_test::Object("guest data", {});
+    auto object = interactions_test::Object("guest data", {});
     object->SetActive(false);
     auto guest = object->AddComponent<GuestInteractions>();
     guest->displayName = "Mia";
