@@ -10,6 +10,9 @@
 #include "engine/core/transform.h"
 #include "game/cargo/box_drop_zone.h"
 #include "game/cargo/cargo_man.h"
+#include "game/director/camera_and_controls_manager.h"
+#include "game/director/home_exit_zone.h"
+#include "game/player/character_controller.h"
 #include "game/rooms/room_script.h"
 
 REFLECT_DEFINE(CargoHouseWatcher)
@@ -41,6 +44,55 @@ int32_t BoxesAtRest(const BoxDropZone& area) {
     return still;
 }
 
+const char* DirectorPhaseName(
+    GameComponentIdleShopping::Data::CameraAndControlsManager::Phase phase) {
+    using Phase = GameComponentIdleShopping::Data::CameraAndControlsManager::Phase;
+    switch (phase) {
+        case Phase::Opening:
+            return "opening";
+        case Phase::CargoManWatch:
+            return "watches the cargo man";
+        case Phase::RoomShow:
+            return "shows the room of the opened item";
+        case Phase::Standard:
+            return "follows the player, the joystick steers";
+    }
+    return "?";
+}
+
+const char* DirectorArrowName(int32_t state) {
+    static const char* const names[] = {"none", "points at the box area", "points at the drop zone",
+                                        "waits for the placement", "points at the room's money"};
+    return state >= 0 && state < 5 ? names[state] : "finished";
+}
+
+/// Says each change of the director's camera routine, arrow tutorial and exit pointing.
+void SayDirector(const GameComponentIdleShopping::Data& director, std::array<int32_t, 3>& said) {
+    const auto& cameras = director.CameraAndControls();
+    const auto& character = director.GetController();
+    if (!cameras || !character) return;
+    const auto phase = static_cast<int32_t>(cameras->CurrentPhase());
+    if (phase != said[0]) {
+        said[0] = phase;
+        Say(std::string("director: the camera ") + DirectorPhaseName(cameras->CurrentPhase()));
+    }
+    const auto& arrow = cameras->ArrowTutorial();
+    const int32_t state = !arrow                ? -1
+                          : arrow->IsFinished() ? 5
+                                                : static_cast<int32_t>(arrow->CurrentState());
+    if (state != said[1] && state > 0) {
+        said[1] = state;
+        Say(std::string("director: the arrow tutorial ") + DirectorArrowName(state));
+    }
+    const auto exit = HomeExitZone::HomeManager::Get(director.Player())->homeExitZone;
+    const bool toExit = exit && character->arrowModule->Active() &&
+                        character->arrowModule->TargetPos() == exit->GetTransform()->Position();
+    if (toExit != (said[2] == 1)) {
+        said[2] = toExit ? 1 : 0;
+        if (toExit) Say("director: all basic furniture placed, the arrow points to the exit");
+    }
+}
+
 }  // namespace
 
 void CargoHouseWatcher::Update() {
@@ -52,6 +104,10 @@ void CargoHouseWatcher::Update() {
         };
     }
     for (const auto& player : engine::Object::FindObjectsOfType<LevelPlayer>()) {
+        if (const auto director = GameComponentIdleShopping::Get(player))
+            SayDirector(*director,
+                        _directors.try_emplace(director.get(), std::array<int32_t, 3>{-1, -1, 0})
+                            .first->second);
         ForEachRoom(*player, [&](const RoomSpawnerComponent::Data& room) {
             const auto& updater = room.Room()->upgradeModule->incomeUpdater;
             if (!updater || !updater->stack) return;
@@ -87,4 +143,12 @@ void ReportCargoHouse(LevelPlayer& player) {
                     updater ? engine::Format("{0}", updater->IncomeCooldown()).c_str() : "-",
                     updater && updater->stack ? updater->stack->GetTotalMoney() : 0);
     });
+    const auto director = GameComponentIdleShopping::Get(engine::Ref<LevelPlayer>(&player));
+    if (!director || !director->GetController()) return;
+    const engine::Vector3 at = director->GetController()->GetTransform()->Position();
+    const auto& cargo = director->CargoEvents();
+    std::printf("director: player at (%s, %s, %s), %d furniture placed in all, arrow tutorial %s\n",
+                engine::Format("{0}", at.x).c_str(), engine::Format("{0}", at.y).c_str(),
+                engine::Format("{0}", at.z).c_str(), cargo ? cargo->Count() : 0,
+                director->IsArrowTutorialFinished() ? "finished" : "running");
 }

@@ -1,7 +1,9 @@
-// The runner's view of a house of the cargo game: it says when the cargo man has thrown a load
-// and when a room's income is paid, and at the end what each box area holds and how many of its
-// boxes lie still inside it, and what each room earns.
+// The runner's view of a house of the cargo game: it says when the cargo man has thrown a load,
+// when a room's income is paid and what the house director's camera and tutorials do, and at the
+// end what each box area holds and how many of its boxes lie still inside it, what each room
+// earns and where the director has the player.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -18,6 +20,8 @@ public:
 private:
     std::set<const void*> _men;
     std::map<const void*, int32_t> _stacks;
+    /// Per director: the last camera routine, arrow tutorial state and exit pointing said.
+    std::map<const void*, std::array<int32_t, 3>> _directors;
 
     REFLECT_DERIVED(CargoHouseWatcher, engine::Behaviour)
 };

@@ -7,7 +7,9 @@
 
 #include "engine/base/errors.h"
 #include "engine/core/any.h"
+#include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "engine/core/transform.h"
 #include "level/runtime/level_player.h"
 
 class AGameContext;
@@ -41,6 +43,18 @@ std::shared_ptr<T> SharedExtra(const engine::Ref<LevelPlayer>& player, const std
     shared = make();
     player->SetExtra(name, engine::Any(shared));
     return shared;
+}
+/// The T on the object a link answered with (its transform, game object or a component of it);
+/// none for another answer.
+template <class T>
+engine::Ref<T> ComponentIn(const engine::Any& answer) {
+    engine::Ref<engine::Transform> transform;
+    engine::Ref<engine::GameObject> gameObject;
+    engine::Ref<engine::Component> component;
+    if (answer.TryGet(transform) && transform) return transform->GetComponent<T>();
+    if (answer.TryGet(gameObject) && gameObject) return gameObject->GetComponent<T>();
+    if (answer.TryGet(component) && component) return component->GetComponent<T>();
+    return {};
 }
 /// InvalidOperationException "Level '<level>': <component> <key>: <problem>".
 [[noreturn]] void Fail(const LevelPlayer& player, const std::string& component, int32_t key,

@@ -7,6 +7,7 @@
 #include "game/cargo/box_drop_zone.h"
 #include "game/cargo/cargo_level.h"
 #include "game/cargo/cargo_man.h"
+#include "game/director/game_component_idle_shopping.h"
 #include "game/house/house_progress.h"
 #include "services/analytics/game_context_with_analytics.h"
 #include "shell/context/base_level_player.h"
@@ -133,16 +134,7 @@ void CargoStackComponent::Data::Start(const InitArgs& initData) {
 
 void CargoStackComponent::Data::DelayedStart(bool complete, engine::Any) {
     if (!complete) return;
-    const engine::Any answer = Fire(0);
-    engine::Ref<engine::Transform> manObject;
-    engine::Ref<engine::GameObject> manGameObject;
-    engine::Ref<engine::Component> manComponent;
-    if (answer.TryGet(manObject) && manObject)
-        _cargoMan = manObject->GetComponent<CargoMan>();
-    else if (answer.TryGet(manGameObject) && manGameObject)
-        _cargoMan = manGameObject->GetComponent<CargoMan>();
-    else if (answer.TryGet(manComponent) && manComponent)
-        _cargoMan = manComponent->GetComponent<CargoMan>();
+    _cargoMan = CargoLevel::ComponentIn<CargoMan>(Fire(0));
     if (!_cargoMan)
         CargoLevel::Fail(*_player, "CargoStackComponent", _startKey,
                          "output 0 leads to no object with a cargo man");
@@ -246,7 +238,10 @@ void CargoStackComponent::Data::CargoPlaced(DropZoneComponent::Data& zone, int32
         ShowPlacedAdvert();
         return;
     }
-    if (!_hasPresentBox) allBasicCargosPlaced.Invoke();
+    if (_hasPresentBox) return;
+    allBasicCargosPlaced.Invoke();
+    if (const auto director = GameComponentIdleShopping::Get(_player))
+        director->AllBasicCargosPlaced();
 }
 
 void CargoStackComponent::Data::CargoUpgraded(DropZoneComponent::Data& zone, int32_t upgradeIndex) {

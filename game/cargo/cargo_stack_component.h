@@ -83,7 +83,8 @@ public:
         engine::Ref<HouseProgress> houseProgress;
         /// Seconds after the last bought upgrade before upgrade notifiers show again.
         float itemUpgradeNotifierTime = 180.0f;
-        /// Raised once the last normal piece is placed in a level without a finale.
+        /// Raised once the last normal piece is placed in a level without a finale, when the
+        /// level's director is told as well.
         engine::Action<> allBasicCargosPlaced;
 
         /// Checks its links and box templates, registers in the level's extras, makes the

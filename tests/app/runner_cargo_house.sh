@@ -2,7 +2,8 @@
 # Plays the first house of the cargo game, which the cargo scene's screen flow opens at start:
 # the cargo man brings two trips of 4 boxes that come to rest in the normal box area, the first
 # prime box after its remote delay, and the unlocked room pays the income of its furniture every
-# 2 s from its unlock on; the locked room pays nothing. A second run on the same data folder reads
+# 2 s from its unlock on; the locked room pays nothing. The house director's camera watches the
+# cargo man on the first play only. A second run on the same data folder reads
 # the room's uncollected money back.
 set -euo pipefail
 game="$1"
@@ -25,11 +26,24 @@ expect "$first" "4.32 s] room 'Living Room': income of 12 paid, its stack holds 
 expect "$first" "48.32 s] room 'Living Room': income of 12 paid, its stack holds 288"
 expect "$first" "room 'Living Room': unlocked, 12 money every 2 s, 288 on its stack"
 expect "$first" "room 'Bedroom': locked, 0 money every 2 s, 0 on its stack"
+# The house director: on the first play the camera watches the cargo man until his first drop,
+# then follows the player; the first house's arrow leads to the box area.
+expect "$first" "0.45 s] director: the camera watches the cargo man"
+expect "$first" "director: the arrow tutorial points at the box area"
+expect "$first" "4.42 s] director: the camera follows the player, the joystick steers"
+expect "$first" "director: player at (-4, 0.03333342, -2), 0 furniture placed in all, arrow tutorial running"
+expect "$first" "publisherAnalytics.Event(level_started, 1, {levelName: first_house})"
 if grep -q "room 'Bedroom': income" <<<"$first"; then
     echo "a locked room was paid" >&2
     exit 1
 fi
 
 second="$("$game" --data-dir "$data" --scene Cargo --seconds 3 2>/dev/null)"
+# A second play of the house starts the camera on the player at once and reports no start.
+expect "$second" "director: the camera follows the player, the joystick steers"
+if grep -q "director: the camera watches the cargo man\|Event(level_started" <<<"$second"; then
+    echo "a replayed house watched the cargo man or was reported started" >&2
+    exit 1
+fi
 expect "$second" "room 'Living Room': 288 money kept on its stack"
 expect "$second" "room 'Living Room': income of 12 paid, its stack holds 300"
