@@ -115,7 +115,10 @@ void AnalyticsEvent::FireEvent(const AnalyticsParameters& extraProperties,
 }
 
 void AnalyticsEvent::ShowRewardedAdd(AGameContext::ClaimCallback handleResult) const {
-    if (!analytics) return;
+    if (!analytics) {
+        handleResult.Invoke(AGameContext::ClaimResult::Failed);
+        return;
+    }
     analytics->Context()->ClaimReward(name, std::move(handleResult));
 }
 

@@ -37,7 +37,7 @@ struct AnalyticsEvent {
     /// nothing without an asset.
     void FireEvent(const AnalyticsParameters& extraProperties, int32_t levelIndex) const;
     /// Claims a rewarded advert under this name through the asset's context; without an asset
-    /// nothing happens and `handleResult` is never called.
+    /// no advert is shown and `handleResult` hears Failed at once, so that no caller waits.
     void ShowRewardedAdd(AGameContext::ClaimCallback handleResult) const;
 
     REFLECT_STRUCT(AnalyticsEvent, name, analytics)

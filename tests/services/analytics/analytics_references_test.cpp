@@ -133,11 +133,13 @@ TEST_F(RemoteVariables, ARecordWithoutAnAssetAnswersItsDefaultAndFiresNothing) {
 
     AnalyticsEvent event;
     event.name = "tapped";
-    bool answered = false;
+    std::vector<AGameContext::ClaimResult> answers;
     event.FireEvent({}, -1);
-    event.ShowRewardedAdd([&](AGameContext::ClaimResult) { answered = true; });
+    event.ShowRewardedAdd([&](AGameContext::ClaimResult result) { answers.push_back(result); });
+    EXPECT_EQ(answers, std::vector<AGameContext::ClaimResult>{AGameContext::ClaimResult::Failed})
+        << "a claim no advert can answer fails at once, so that no caller waits for it";
     _world->Step(10);
-    EXPECT_FALSE(answered);
+    EXPECT_EQ(answers.size(), 1u);
     EXPECT_TRUE(engine::sdk::CallLog::Calls().empty());
 }
 
