@@ -66,6 +66,8 @@ void CharacterController::Start(const BaseComponent::InitArgs& initData) {
     GetGameObject()->SetTag(PlayerTag);
     if (const engine::Ref<AGameContext> context = _player->Context()) {
         const engine::Ref<CargoAnalytics> analytics = CargoAnalytics::Get(*context);
+        PrimePopupManager::CheckClaimEvent(*_player, "CharacterController", initData.componentId,
+                                           analytics->primeEvent);
         if (moveModule)
             moveModule->SetSpeed(analytics->mainCharacterSpeed.GetValue(moveModule->Speed()));
         carryManager->carrySpeedRate =
