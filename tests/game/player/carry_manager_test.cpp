@@ -25,6 +25,7 @@
 #include "game/cargo/cargo_stack_component.h"
 #include "game/context/cargo_analytics.h"
 #include "game/context/cargo_game_context.h"
+#include "game/director/game_component_idle_shopping.h"
 #include "game/dropzones/drop_zone_component.h"
 #include "game/player/carry_manager.h"
 #include "game/player/character_controller.h"
@@ -33,6 +34,7 @@
 #include "idle/items/item_pool.h"
 #include "idle/navigation/navigation_actions.h"
 #include "idle/transfer/wallet_item_depositor.h"
+#include "level/components/camera_components.h"
 #include "shell/flow/menu_manager.h"
 #include "tests/game/game_fixture.h"
 
@@ -122,18 +124,36 @@ protected:
         ASSERT_GT(area->BoxCount(), 0);
         _world->RunFor(3.0f);  // the box comes to rest
     }
+    /// Steers the player towards the world direction `direction`: through the director's
+    /// joystick, relative to the house camera, when the house has a director, as a person would;
+    /// otherwise by the character's input.
+    void Steer(const engine::Vector3& direction) {
+        const auto director = GameComponentIdleShopping::Get(player);
+        if (!director || !director->Controls()) {
+            chr->SetInput(direction);
+            return;
+        }
+        const auto& camera = director->Camera();
+        const auto view = camera && camera->CameraToUpdate()
+                              ? camera->CameraToUpdate()->GetTransform()
+                              : engine::Ref<engine::Transform>();
+        const engine::Quaternion flat = ACameraComponentData::FlattenRotation(
+            view ? view->Rotation() : engine::Quaternion::Identity);
+        const engine::Vector3 local = engine::Quaternion::Inverse(flat) * direction;
+        director->Controls()->SetAxis(engine::Vector2(local.x, local.z));
+    }
     /// Walks in `direction` until `done` (at most `seconds`), then stops.
     template <class Done>
     bool WalkUntil(const engine::Vector3& direction, float seconds, Done done) {
-        chr->SetInput(direction);
+        Steer(direction);
         for (float t = 0; t < seconds; t += _world->FrameTime()) {
             _world->Step();
             if (done()) {
-                chr->SetInput({});
+                Steer({});
                 return true;
             }
         }
-        chr->SetInput({});
+        Steer({});
         return false;
     }
     /// Walks towards `target` on the ground plane until within `near`.
@@ -143,14 +163,14 @@ protected:
             engine::Vector3 delta = target - chr->GetTransform()->Position();
             delta.y = 0;
             if (delta.Magnitude() < near || (done && done())) {
-                chr->SetInput({});
+                Steer({});
                 _world->Step();
                 return true;
             }
-            chr->SetInput(delta.Normalized());
+            Steer(delta.Normalized());
             _world->Step();
         }
-        chr->SetInput({});
+        Steer({});
         return false;
     }
     /// Walks into the area, next to its nearest box, and stands until the box is in hand.
@@ -277,7 +297,7 @@ TEST_F(FirstHouse, TheTimerRunsOnlyWithABoxInReachAndWalkingResetsIt) {
     EXPECT_GT(carry->timerImage->FillAmount(), 0.1f);
     EXPECT_LT(carry->timerImage->FillAmount(), 0.5f);
     // Walking puts it back to idle and hides it.
-    chr->SetInput({0, 0, 1});
+    Steer({0, 0, 1});
     _world->Step(2);
     EXPECT_EQ(carry->State(), Hands::Idle);
     EXPECT_FALSE(carry->timerImage->GetGameObject()->ActiveSelf());
@@ -401,6 +421,8 @@ TEST_F(FirstHouse, SeveralBoxesArePreviewedAtHomeWithoutChangingSharedTemplates)
         carry->Take(*chr, box);
     }
     EXPECT_EQ(carry->CurrentBoxCount(), 2);
+    // From the box area, home lies along +x.
+    ASSERT_TRUE(WalkTo(normalArea->GetTransform()->Position(), 1.2f));
     ASSERT_TRUE(WalkUntil({1, 0, 0}, 10.0f, [&] { return carry->CurrentItem() != nullptr; }));
     _world->Step(4);
     const engine::Ref<CargoItem> selected = carry->CurrentItem();
