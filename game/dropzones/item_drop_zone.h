@@ -20,8 +20,19 @@
 #include "engine/ui/image.h"
 #include "foundation/pools/reusable_item.h"
 #include "game/dropzones/drop_zone_component.h"
+#include "game/player/character_trigger_action_delayer.h"
 #include "level/runtime/level_player.h"
 #include "shell/economy/item_group_data.h"
+
+class BaseMarketMenu;
+class CategorizedMarketMenu;
+class CharacterController;
+class UpgradeMarketMenu;
+namespace engine {
+class Button;
+}
+template <class T>
+class BaseLevelPlayer;
 
 class ItemDropZone : public engine::Behaviour {
 public:
@@ -46,38 +57,116 @@ public:
         engine::Vector2 _size;
     };
 
-    /// The upgrade-menu opener's visuals: shown while the slot offers upgrades.
-    class UpgradeMenuManager {
+    /// The upgrade-menu opener: while the slot offers upgrades, standing still in its open
+    /// trigger (or tapping its button) opens the level's one upgrade market for the slot; the
+    /// character waits while it is open and leaving the trigger closes it.
+    class UpgradeMenuManager : public std::enable_shared_from_this<UpgradeMenuManager> {
     public:
-        engine::Ref<engine::Transform> root;
-        engine::Ref<engine::BoxCollider> openTrigger;
-        engine::Ref<engine::Image> upgradesCompletedImage;
-        engine::Array<engine::Ref<engine::Image>> upgradeImages = nullptr;
-        engine::Ref<engine::Transform> notifierRoot;
+        using MenuOpenEvent =
+            engine::Action<engine::Ref<ItemDropZone>, engine::Ref<UpgradeMarketMenu>>;
 
-        /// Shows the opener when `enabled`, with the completed image when every upgrade is
-        /// bought, and tells the registry whether the slot is upgrade-ready.
+        /// The level-player extra that holds the level's one upgrade menu.
+        static constexpr const char* c_key = "ob_itm_upgrd_mn";
+
+        std::shared_ptr<CharacterTriggerActionDelayer> popupDelayer =
+            std::make_shared<CharacterTriggerActionDelayer>();
+        /// The menu's template.
+        engine::Ref<UpgradeMarketMenu> menuRes;
+        /// Shown while the slot offers upgrades.
+        engine::Ref<engine::Transform> root;
+        /// The area in which standing still opens the menu.
+        engine::Ref<engine::BoxCollider> openTrigger;
+        /// Shown once every upgrade is bought.
+        engine::Ref<engine::Image> upgradesCompletedImage;
+        /// Shown while upgrades remain.
+        engine::Array<engine::Ref<engine::Image>> upgradeImages = nullptr;
+        /// Opens the menu on a tap; optional.
+        engine::Ref<engine::Button> button;
+        engine::Ref<engine::Transform> notifierRoot;
+        /// Raised with the zone and the menu after the menu opened.
+        MenuOpenEvent onMenuOpen;
+
+        /// Offers the menu when `enabled` (the prompt off and the completed image shown once
+        /// every upgrade is bought) and tells the registry whether the slot is upgrade-ready.
         void RefreshUpgradeMenu(ItemDropZone& zone, bool enabled, bool allUpgradesDone);
         /// Shows the notifier when `enabled` and some unbought upgrade costs more than 0 and at
         /// most `currentMoney`.
         void UpdateNotifier(const ItemDropZone& zone, bool enabled, int32_t currentMoney);
+        /// The level's one menu, made under the level player on first use.
+        engine::Ref<UpgradeMarketMenu> GetMenuInstance(const engine::Ref<LevelPlayer>& player);
+        /// Pushes the menu for the slot and stops the served character; nothing when the menu
+        /// shows already or the push is refused.
+        void OpenMenu();
+        void OpenButtonClick() { OpenMenu(); }
+        /// Lets the zone camera go, then pops `menu` when it shows for this slot; a pop that
+        /// goes ahead lets the character walk again.
+        void TryCloseMenu(engine::Ref<UpgradeMarketMenu> menu);
+        void OnCharacterExit() { TryCloseMenu(_menu); }
+        /// Nothing to do after an upgrade.
+        void ItemUpgraded(engine::Ref<UpgradeMarketMenu>, int32_t) {}
 
-        REFLECT(ItemDropZone::UpgradeMenuManager, root, openTrigger, upgradesCompletedImage,
-                upgradeImages, notifierRoot)
-    };
+        const engine::Ref<UpgradeMarketMenu>& Menu() const { return _menu; }
+        /// The character stopped while the menu is open; none otherwise.
+        const engine::Ref<CharacterController>& FrozenCharacter() const { return _frozenCharacter; }
 
-    /// The wardrobe-menu opener's visuals: shown while the placed slot has a wardrobe group.
-    class WardrobeOpenManager {
-    public:
-        engine::Ref<engine::Transform> root;
-
-        void RefreshWardrobeMenu(const engine::Ref<ItemGroupData>& data, bool unlocked);
-        const engine::Ref<ItemGroupData>& Group() const { return _data; }
-
-        REFLECT(ItemDropZone::WardrobeOpenManager, root)
+        REFLECT(ItemDropZone::UpgradeMenuManager, popupDelayer, menuRes, root, openTrigger,
+                upgradesCompletedImage, upgradeImages, button, notifierRoot)
 
     private:
+        engine::Ref<UpgradeMarketMenu> _menu;
+        engine::Ref<ItemDropZone> _zone;
+        engine::Ref<CharacterController> _frozenCharacter;
+    };
+
+    /// The wardrobe-menu opener: while the placed slot (or a standing wardrobe) serves an item
+    /// group, standing still in its open trigger opens the level's one wardrobe on that group.
+    class WardrobeOpenManager : public std::enable_shared_from_this<WardrobeOpenManager> {
+    public:
+        /// The level-player extra that holds the level's one wardrobe menu.
+        static constexpr const char* c_key = "wardrope_menu";
+
+        std::shared_ptr<CharacterTriggerActionDelayer> popupDelayer =
+            std::make_shared<CharacterTriggerActionDelayer>();
+        /// The wardrobe's template.
+        engine::Ref<CategorizedMarketMenu> menuRes;
+        engine::Ref<engine::Transform> root;
+        engine::Ref<engine::BoxCollider> openTrigger;
+        engine::Ref<engine::Image> upgradesCompletedImage;
+        engine::Array<engine::Ref<engine::Image>> upgradeImages = nullptr;
+        engine::Ref<engine::Button> button;
+
+        /// Serves `data` when `unlocked` and given, the open trigger sized to the zone.
+        void RefreshWardrobeMenu(const ItemDropZone& zone, const engine::Ref<ItemGroupData>& data,
+                                 bool unlocked);
+        /// As above for a wardrobe that is no furniture slot: the trigger keeps its size.
+        void RefreshWardrobeMenu(const engine::Ref<BaseLevelPlayer<void>>& player,
+                                 const engine::Ref<ItemGroupData>& data, bool unlocked);
+        /// The level's one wardrobe, made under the level player on first use.
+        engine::Ref<CategorizedMarketMenu> GetMenuInstance(const engine::Ref<LevelPlayer>& player);
+        /// Pushes the wardrobe on the served group; its back button closes it and refreshes the
+        /// character's clothes. Nothing when it shows already.
+        void OpenMenu();
+        void OpenButtonClick() { OpenMenu(); }
+        void OnCharacterExit() { TryCloseMenu(_menu); }
+        /// Pops `menu` through its own menu manager when it shows.
+        void TryCloseMenu(engine::Ref<CategorizedMarketMenu> menu);
+
+        const engine::Ref<ItemGroupData>& Group() const { return _data; }
+        const engine::Ref<CategorizedMarketMenu>& Menu() const { return _menu; }
+
+        REFLECT(ItemDropZone::WardrobeOpenManager, popupDelayer, menuRes, root, openTrigger,
+                upgradesCompletedImage, upgradeImages, button)
+
+    private:
+        bool Serve(const engine::Ref<BaseLevelPlayer<void>>& player,
+                   const engine::Ref<ItemGroupData>& data, bool unlocked);
+        void OnBack(engine::Ref<BaseMarketMenu> menu);
+
+        engine::Ref<CategorizedMarketMenu> _menu;
+        engine::Ref<BaseLevelPlayer<void>> _player;
         engine::Ref<ItemGroupData> _data;
+        engine::Ref<CharacterController> _character;
+        float _triggerHeight = -1.0f;
     };
 
     /// The slots whose upgrades can be bought, and their notifier icons.

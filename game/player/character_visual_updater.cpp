@@ -1,13 +1,20 @@
 #include "game/player/character_visual_updater.h"
 
+#include "engine/anim/animator.h"
 #include "engine/base/errors.h"
 #include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/render/camera.h"
+#include "game/cargo/cargo_level.h"
 #include "shell/context/base_level_player.h"
 #include "shell/context/game_context.h"
 
 REFLECT_DEFINE(CharacterVisualUpdater)
 REFLECT_DEFINE(CharacterVisualUpdater::ItemReference)
 REFLECT_DEFINE(CharacterVisualUpdater::ItemManager)
+REFLECT_DEFINE(WardrobeVisualUpdater)
+REFLECT_DEFINE(WardrobeVisualUpdater::AnimationModule)
+REFLECT_DEFINE(StaticWardrobe)
 
 // ---- the item manager -------------------------------------------------------------------------
 
@@ -89,4 +96,35 @@ void CharacterVisualUpdater::UpdateVisual(const engine::Ref<ItemSet>& set, int32
 
 engine::Ref<AGameContext> CharacterVisualUpdater::Context() const {
     return _player ? _player->Context() : engine::Ref<AGameContext>();
+}
+
+// ---- the wardrobe's preview -------------------------------------------------------------------
+
+void WardrobeVisualUpdater::AnimationModule::Play() {
+    if (!animator || wardrobeAnimations.LengthOrZero() == 0) return;
+    const int32_t pick = engine::Random::Range(0, wardrobeAnimations.LengthOrZero());
+    animator->CrossFadeInFixedTime(wardrobeAnimations[pick], 0.25f);
+}
+
+void WardrobeVisualUpdater::Awake() { animationModule->Play(); }
+
+void WardrobeVisualUpdater::Init(const engine::Ref<BaseLevelPlayer<void>>& player) {
+    if (updater) updater->Init(player);
+    if (_previewCamera) _previewCamera->SetSortMode(engine::TransparencySortMode::Orthographic);
+}
+
+void WardrobeVisualUpdater::OnVisualUpdated(const engine::Ref<ItemSet>& set, int32_t id) {
+    animationModule->Play();
+    if (!updater) return;
+    if (!set)
+        updater->UpdateVisual();
+    else
+        updater->UpdateVisual(set, id);
+}
+
+// ---- the standing wardrobe --------------------------------------------------------------------
+
+void StaticWardrobe::Start(const BaseComponent::InitArgs& initData) {
+    wardropeOpenManager->RefreshWardrobeMenu(CargoLevel::ShellPlayer(initData.player), itemGroup,
+                                             true);
 }

@@ -1,6 +1,8 @@
 // CharacterVisualUpdater: shows the clothing items the player has equipped. Each item of a
 // shell item set maps to scene objects that are switched on while that item is equipped (or
-// previewed) and off otherwise; sets without references are left alone.
+// previewed) and off otherwise; sets without references are left alone. The wardrobe's preview
+// character (WardrobeVisualUpdater) uses the same updater, and a StaticWardrobe standing in a
+// level opens the wardrobe when the player stands at it.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -11,7 +13,16 @@
 #include "engine/core/dictionary.h"
 #include "engine/core/transform.h"
 #include "engine/reflect/reflect.h"
+#include "game/dropzones/item_drop_zone.h"
+#include "level/runtime/base_component.h"
+#include "shell/economy/item_group_data.h"
 #include "shell/economy/item_set.h"
+#include "shell/market/market_item_preview.h"
+
+namespace engine {
+class Animator;
+class Camera;
+}  // namespace engine
 
 class AGameContext;
 template <class T>
@@ -73,4 +84,58 @@ private:
     engine::Ref<BaseLevelPlayer<void>> _player;
 
     REFLECT_DERIVED(CharacterVisualUpdater, engine::Behaviour, itemManager, PRIVATE(_player))
+};
+
+/// The wardrobe's preview character: the player's clothes on a model that dances a random
+/// wardrobe animation whenever the shown item changes.
+class WardrobeVisualUpdater : public engine::Behaviour, public IMarketVisual {
+public:
+    /// The wardrobe animations of the preview's animator.
+    class AnimationModule {
+    public:
+        engine::Ref<engine::Animator> animator;
+        /// Animator states, one chosen at random each time.
+        engine::Array<int32_t> wardrobeAnimations = nullptr;
+
+        /// Cross-fades over 0.25 s to a state chosen uniformly from wardrobeAnimations;
+        /// nothing without an animator or states.
+        void Play();
+
+        REFLECT(WardrobeVisualUpdater::AnimationModule, animator, wardrobeAnimations)
+    };
+
+    engine::Ref<CharacterVisualUpdater> updater;
+    std::shared_ptr<AnimationModule> animationModule = std::make_shared<AnimationModule>();
+
+    engine::Ref<engine::Camera> Camera() const override { return _previewCamera; }
+    engine::Ref<engine::Transform> Visual() const override { return _visual; }
+    /// Shows the player's clothes and has the preview camera order transparent objects
+    /// orthographically.
+    void Init(const engine::Ref<BaseLevelPlayer<void>>& player) override;
+    /// Dances, then shows the saved clothes for a none set, else previews (set, id).
+    void OnVisualUpdated(const engine::Ref<ItemSet>& set, int32_t id) override;
+    /// Dances once when made.
+    void Awake() override;
+
+private:
+    engine::Ref<engine::Camera> _previewCamera;
+    engine::Ref<engine::Transform> _visual;
+
+    REFLECT_DERIVED(WardrobeVisualUpdater, engine::Behaviour, updater, animationModule,
+                    SERIALIZED(_previewCamera), SERIALIZED(_visual))
+};
+
+/// A wardrobe standing in a level (no furniture slot): it serves its item group from the
+/// level's start, so standing at it opens the wardrobe.
+class StaticWardrobe : public engine::Behaviour, public IComponentExtension {
+public:
+    std::shared_ptr<ItemDropZone::WardrobeOpenManager> wardropeOpenManager =
+        std::make_shared<ItemDropZone::WardrobeOpenManager>();
+    engine::Ref<ItemGroupData> itemGroup;
+
+    /// Serves itemGroup as unlocked for the level.
+    void Start(const BaseComponent::InitArgs& initData) override;
+    using engine::Behaviour::Start;
+
+    REFLECT_DERIVED(StaticWardrobe, engine::Behaviour, wardropeOpenManager, itemGroup)
 };
