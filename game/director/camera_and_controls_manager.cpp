@@ -8,10 +8,12 @@
 #include "game/cargo/cargo_level.h"
 #include "game/cargo/cargo_man.h"
 #include "game/cargo/cargo_stack_component.h"
+#include "game/player/carry_manager.h"
 #include "game/player/character_controller.h"
 #include "game/rooms/income_updater.h"
 #include "game/rooms/room_manager.h"
 #include "game/rooms/room_script.h"
+#include "game/rooms/room_spawner_component.h"
 #include "idle/stacks/money_item_stack.h"
 #include "shell/context/base_level_player.h"
 #include "shell/context/game_context.h"
@@ -252,11 +254,11 @@ void DirectorCameras::OnItemPlaced(engine::Ref<CharacterController> chr) {
 }
 
 engine::Ref<BoxControlScript> DirectorCameras::HeldBox(const CharacterController& chr) {
-    return chr.GetComponentInChildren<BoxControlScript>();
+    return chr.carryManager ? chr.carryManager->Box() : engine::Ref<BoxControlScript>();
 }
 
 engine::Ref<CargoItem> DirectorCameras::HeldItem(const CharacterController& chr) {
-    return chr.GetComponentInChildren<CargoItem>();
+    return chr.carryManager ? chr.carryManager->CurrentItem() : engine::Ref<CargoItem>();
 }
 
 // ---- arrow tutorial ---------------------------------------------------------------------------
@@ -274,6 +276,17 @@ void DirectorArrow::Begin() {
 void DirectorArrow::Finish() {
     if (const auto& character = _data->GetController()) character->arrowModule->Stop();
     _routine.Stop();
+}
+
+std::shared_ptr<DropZoneComponent::Data> DirectorArrow::AcceptingZone(
+    const engine::Ref<CargoItem>& item) const {
+    const auto& components = _data->Player()->RootComponents;
+    if (!components) return nullptr;
+    for (const auto& entry : *components) {
+        const auto zone = std::dynamic_pointer_cast<DropZoneComponent::Data>(entry.value);
+        if (zone && zone->CanTakeCargo(item)) return zone;
+    }
+    return nullptr;
 }
 
 engine::Vector3 DirectorArrow::IncomePosition() const {
@@ -319,9 +332,24 @@ void DirectorArrow::Update(float, const engine::Any&) {
             _state = State::CarryingBox;
             break;
         }
-        case State::CarryingBox:
-            if (DirectorCameras::HeldItem(*character)) _state = State::GoingToDrop;
+        case State::CarryingBox: {
+            const engine::Ref<CargoItem> item = DirectorCameras::HeldItem(*character);
+            if (!item) break;
+            // The opened piece need not be the one drawn for the box (with two unlocked rooms
+            // either may come out): the arrow moves to the zone that takes what is in hand.
+            if (const auto zone = AcceptingZone(item); zone && zone != _targetZone) {
+                _targetZone = zone;
+                std::shared_ptr<RoomSpawnerComponent::Data> room;
+                _targetRoom =
+                    RoomManager::Get(_data->Player())->TryFindRoom(zone->position, room) && room
+                        ? room->Room()
+                        : engine::Ref<RoomScript>();
+                arrow.SetTarget(zone->Instance() ? zone->Instance()->Position() : zone->position,
+                                0.0f, false);
+            }
+            _state = State::GoingToDrop;
             break;
+        }
         case State::GoingToDrop:
             if (DirectorCameras::HeldItem(*character)) break;
             arrow.SetTarget(IncomePosition(), 0.0f, false);

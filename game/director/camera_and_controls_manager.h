@@ -136,6 +136,9 @@ public:
 
 private:
     void Finish();
+    /// The level's drop zone that takes `item`, or none.
+    std::shared_ptr<DropZoneComponent::Data> AcceptingZone(
+        const engine::Ref<CargoItem>& item) const;
     engine::Vector3 IncomePosition() const;
     int32_t IncomeStackMoney() const;
 

@@ -16,6 +16,7 @@
 #include "game/cargo/cargo_stack_component.h"
 #include "game/director/camera_and_controls_manager.h"
 #include "game/director/home_exit_zone.h"
+#include "game/player/carry_manager.h"
 #include "game/player/character_controller.h"
 #include "game/rooms/room_manager.h"
 #include "game/rooms/room_script.h"
@@ -77,9 +78,15 @@ protected:
         return done();
     }
     /// The next normal piece, opened into the character's hands.
+    /// Opens the next normal piece into the character's hands, as opening a box at home does.
     engine::Ref<CargoItem> OpenItem() {
         bool root = false;
-        return supply->InstantiateNextItem(CargoType::Normal, Character()->GetTransform(), root, 0);
+        const auto item =
+            supply->InstantiateNextItem(CargoType::Normal, Character()->GetTransform(), root, 0);
+        if (item)
+            Character()->carryManager->ReplaceBoxWithItem(*Character(), item, engine::Vector3::One,
+                                                          engine::Pose());
+        return item;
     }
     /// Places every normal piece of the house.
     void PlaceAllNormal() {
@@ -193,16 +200,22 @@ TEST_F(HouseDirector, TheArrowLeadsFromTheBoxAreaToTheDropZoneAndToTheRoomsMoney
     ASSERT_TRUE(RunUntil(20.0f, [&] { return normalArea->BoxCount() > 0; }));
     const auto box = normalArea->Boxes().front();
     ASSERT_TRUE(normalArea->TryRemoveBox(box));
-    box->GetTransform()->SetParent(Character()->GetTransform(), false);
+    Character()->carryManager->Take(*Character(), box);
     _world->Step();
     EXPECT_EQ(tutorial.CurrentState(), DirectorArrowState::CarryingBox);
     ASSERT_TRUE(tutorial.TargetZone());
     EXPECT_EQ(arrow.TargetPos(), tutorial.TargetZone()->position);
 
-    ItemPool::Get(player)->Recycle(box->item);
     const auto item = OpenItem();
     _world->Step();
     EXPECT_EQ(tutorial.CurrentState(), DirectorArrowState::GoingToDrop);
+    ASSERT_TRUE(tutorial.TargetZone()->CanTakeCargo(item))
+        << "the arrow leads where the piece goes";
+    const auto zoneAt = tutorial.TargetZone()->Instance()
+                            ? tutorial.TargetZone()->Instance()->Position()
+                            : tutorial.TargetZone()->position;
+    EXPECT_EQ(arrow.TargetPos(), zoneAt);
+    ASSERT_EQ(Character()->carryManager->ReleaseItem(*Character()), item);
     tutorial.TargetZone()->TakeCargo(item, false, true);
     _world->Step();
     EXPECT_EQ(tutorial.CurrentState(), DirectorArrowState::WaitingForMoney);
