@@ -20,25 +20,6 @@
 
 LEVEL_COMPONENT_DEFINE(GameComponentNeighbour)
 
-namespace {
-
-/// The player character on the object a link answered with (its transform, game object or a
-/// component of it); none for another answer.
-engine::Ref<CharacterController> StreetCharacterIn(const engine::Any& answer) {
-    engine::Ref<engine::Transform> transform;
-    engine::Ref<engine::GameObject> gameObject;
-    engine::Ref<engine::Component> component;
-    if (answer.TryGet(transform) && transform)
-        return transform->GetComponent<CharacterController>();
-    if (answer.TryGet(gameObject) && gameObject)
-        return gameObject->GetComponent<CharacterController>();
-    if (answer.TryGet(component) && component)
-        return component->GetComponent<CharacterController>();
-    return {};
-}
-
-}  // namespace
-
 std::shared_ptr<GameComponentNeighbour::Data> GameComponentNeighbour::Get(
     const engine::Ref<LevelPlayer>& player) {
     std::shared_ptr<Data> data;
@@ -57,7 +38,8 @@ void GameComponentNeighbour::Data::Start(const InitArgs& initData) {
 
 void GameComponentNeighbour::Data::DelayedStart(bool complete, engine::Any) {
     if (!complete || !_player) return;
-    _character = StreetCharacterIn(LinkCount(0) > 0 ? Fire(0) : engine::Any());
+    _character =
+        CargoLevel::ComponentIn<CharacterController>(LinkCount(0) > 0 ? Fire(0) : engine::Any());
     if (_character)
         UIMoneyExtension::SetMainWallet(_player, _character->wallet);
     else
