@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets/asset_database.h"
 #include "engine/core/game_object.h"
+#include "engine/core/test_world.h"
 #include "engine/render/camera.h"
 #include "foundation/containers/short_pair.h"
 #include "game/cargo/cargo_stack_component.h"
@@ -277,6 +279,24 @@ TEST_F(Guests, SpawnersWithoutAManagerOrAWaitingPointAreSkippedWithALog) {
     EXPECT_FALSE(Guest(kMia)->Guest->GetGameObject()->ActiveSelf());
     Character()->onEnterHomeArea.Invoke(Character());
     EXPECT_EQ(manager->InvitedGuestCount(), 0);
+}
+
+TEST(GuestContent, TheGuestSamplesOfTheFirstHouseLoad) {
+    engine::TestWorld world;
+    engine::AssetDatabase::SetContentRoot(GAME_CONTENT);
+    const auto ai = engine::AssetDatabase::Load<GuestAI>("templates/cargo/guest");
+    ASSERT_TRUE(ai);
+    EXPECT_TRUE(ai->menuOpener->menuRes);
+    EXPECT_TRUE(ai->characterTrigger);
+    for (const char* key : {"templates/cargo/guest_mia", "templates/cargo/guest_leo"}) {
+        const auto guest = engine::AssetDatabase::Load<GuestInteractions>(key);
+        ASSERT_TRUE(guest) << key;
+        EXPECT_GT(guest->LevelCount(), 1) << key;
+    }
+    const auto point =
+        engine::AssetDatabase::Load<GuestWaitingPoint>("templates/cargo/guest_waiting_point");
+    ASSERT_TRUE(point);
+    EXPECT_TRUE(point->label);
 }
 
 }  // namespace
