@@ -88,7 +88,7 @@ void GuestAI::OnClose(int32_t index, const GuestInteractions::CustomInteraction&
 void GuestAI::Update() {
     BaseNavigationCharacter::Update();
     const bool offer = ReadyToDoInteraction() && HasCharaacterInteractionToDo();
-    wanderAroundModule.Update(*this, !offer);
+    if (wanderAroundModule) wanderAroundModule->Update(*this, !offer);
     if (menuOpener) menuOpener->SetEnabled(offer && Time() >= _disableCharacterActionUntil);
 }
 

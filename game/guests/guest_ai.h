@@ -182,7 +182,7 @@ public:
     InteractionDone onInteractionDone;
     /// Seconds after an interaction during which the popup stays off.
     float minInteractionCooldowm = 0.0f;
-    WanderAroundModule wanderAroundModule;
+    std::shared_ptr<WanderAroundModule> wanderAroundModule = std::make_shared<WanderAroundModule>();
     /// Where the player stands to open the popup.
     engine::Ref<engine::Collider> characterTrigger;
     std::shared_ptr<PopupHandler> menuOpener = std::make_shared<PopupHandler>();
