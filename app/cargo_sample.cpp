@@ -12,6 +12,7 @@
 #include "game/cargo/cargo_man.h"
 #include "game/director/camera_and_controls_manager.h"
 #include "game/director/home_exit_zone.h"
+#include "game/guests/guest_manager_component.h"
 #include "game/player/character_controller.h"
 #include "game/rooms/room_script.h"
 
@@ -93,6 +94,43 @@ void SayDirector(const GameComponentIdleShopping::Data& director, std::array<int
     }
 }
 
+const char* GuestStateName(GuestSpawnerComponent::Data::State state) {
+    using State = GuestSpawnerComponent::Data::State;
+    switch (state) {
+        case State::NotEntered:
+            return "not come yet";
+        case State::WaitingForCargoCount:
+            return "waits at the waiting point";
+        case State::WaitingToEnter:
+            return "walks to the home entry";
+        case State::Entered:
+            return "lives in the house";
+    }
+    return "?";
+}
+
+std::string GuestName(const GuestSpawnerComponent::Data& guest) {
+    return guest.Guest && guest.Guest->Interactions() ? guest.Guest->Interactions()->displayName
+                                                      : std::string("?");
+}
+
+/// Says each change of a guest's state, with the waiting point's label while it waits there.
+void SayGuests(const GuestManagerComponent::Data& manager, std::map<const void*, int32_t>& said) {
+    for (const auto& guest : manager.Guests()) {
+        const auto state = static_cast<int32_t>(guest->CurrentState());
+        const auto [seen, added] = said.emplace(guest.get(), state);
+        if (!added && seen->second == state) continue;
+        seen->second = state;
+        std::string line =
+            "guest '" + GuestName(*guest) + "': " + GuestStateName(guest->CurrentState());
+        const auto point = manager.GuestWaitingPoint();
+        if (guest->CurrentState() == GuestSpawnerComponent::Data::State::WaitingForCargoCount &&
+            point && point->IsLabelShown())
+            line += ", its label reads " + point->LabelText();
+        Say(line);
+    }
+}
+
 }  // namespace
 
 void CargoHouseWatcher::Update() {
@@ -108,6 +146,8 @@ void CargoHouseWatcher::Update() {
             SayDirector(*director,
                         _directors.try_emplace(director.get(), std::array<int32_t, 3>{-1, -1, 0})
                             .first->second);
+        if (const auto guests = GuestManagerComponent::Get(player))
+            if (guests->IsInitialized()) SayGuests(*guests, _guests);
         ForEachRoom(*player, [&](const RoomSpawnerComponent::Data& room) {
             const auto& updater = room.Room()->upgradeModule->incomeUpdater;
             if (!updater || !updater->stack) return;
@@ -143,6 +183,19 @@ void ReportCargoHouse(LevelPlayer& player) {
                     updater ? engine::Format("{0}", updater->IncomeCooldown()).c_str() : "-",
                     updater && updater->stack ? updater->stack->GetTotalMoney() : 0);
     });
+    if (const auto guests = GuestManagerComponent::Get(engine::Ref<LevelPlayer>(&player))) {
+        for (const auto& guest : guests->Guests()) {
+            const auto& ai = guest->Guest;
+            std::printf("guest '%s': %s, interaction level %d, %d interactions done, offers %s\n",
+                        GuestName(*guest).c_str(), GuestStateName(guest->CurrentState()),
+                        guest->InteractionLevel(), guest->DoneInteractionCount(),
+                        ai && ai->HasCharaacterInteractionToDo()
+                            ? engine::Format("level {0}", ai->InteractionLevel()).c_str()
+                            : "nothing");
+        }
+        std::printf("guests: %d of %d welcomed\n", guests->InvitedGuestCount(),
+                    static_cast<int32_t>(guests->Guests().size()));
+    }
     const auto director = GameComponentIdleShopping::Get(engine::Ref<LevelPlayer>(&player));
     if (!director || !director->GetController()) return;
     const engine::Vector3 at = director->GetController()->GetTransform()->Position();

@@ -3,8 +3,8 @@
 # the cargo man brings two trips of 4 boxes that come to rest in the normal box area, the first
 # prime box after its remote delay, and the unlocked room pays the income of its furniture every
 # 2 s from its unlock on; the locked room pays nothing. The house director's camera watches the
-# cargo man on the first play only. A second run on the same data folder reads
-# the room's uncollected money back.
+# cargo man on the first play only. The first guest waits at the waiting point. A second run on
+# the same data folder reads the room's uncollected money and the guest's state back.
 set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
@@ -33,6 +33,11 @@ expect "$first" "director: the arrow tutorial points at the box area"
 expect "$first" "4.42 s] director: the camera follows the player, the joystick steers"
 expect "$first" "director: player at (-4, 0.03333342, -2), 0 furniture placed in all, arrow tutorial running"
 expect "$first" "publisherAnalytics.Event(level_started, 1, {levelName: first_house})"
+# The guests: Mia shows up at the waiting point at once (1 piece placed of the 2 she waits for);
+# Leo, due at 1 piece as well, waits until she has walked on.
+expect "$first" "guest 'Mia': waits at the waiting point, its label reads 1/2"
+expect "$first" "guest 'Leo': not come yet, interaction level 0, 0 interactions done, offers nothing"
+expect "$first" "guests: 0 of 2 welcomed"
 if grep -q "room 'Bedroom': income" <<<"$first"; then
     echo "a locked room was paid" >&2
     exit 1
@@ -46,4 +51,6 @@ if grep -q "director: the camera watches the cargo man\|Event(level_started" <<<
     exit 1
 fi
 expect "$second" "room 'Living Room': 288 money kept on its stack"
+# Mia's saved state puts her back at the waiting point.
+expect "$second" "guest 'Mia': waits at the waiting point, its label reads 1/2"
 expect "$second" "room 'Living Room': income of 12 paid, its stack holds 300"
