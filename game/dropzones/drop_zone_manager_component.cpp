@@ -1,5 +1,6 @@
 #include "game/dropzones/drop_zone_manager_component.h"
 
+#include "engine/render/camera.h"
 #include "game/cargo/cargo_level.h"
 
 LEVEL_COMPONENT_DEFINE(DropZoneManagerComponent)
@@ -32,14 +33,22 @@ void DropZoneManagerComponent::Data::Start(const InitArgs& initData) {
 void DropZoneManagerComponent::Data::DelayedStart(bool complete, engine::Any) {
     if (!complete) return;
     (void)Fire(0).TryGet(_camera);
+    if (const engine::Ref<engine::Camera> main = engine::Camera::Main())
+        _ext = GuestManagerComponent::CameraOrthagonalSizeExtension::Get(_player, main);
 }
 
 void DropZoneManagerComponent::Data::ActivateCamera(const engine::Pose& targetPose) {
-    if (!_camera) return;
-    _camera->SetActive(true);
-    _camera->SetTarget(targetPose, false);
+    if (_camera) {
+        _camera->SetActive(true);
+        _camera->SetTarget(targetPose, false);
+    }
+    if (_ext) {
+        _ext->TargetRatio = zoomAmount;
+        _ext->TargetRatioLerp = zoomLerpAmount;
+    }
 }
 
 void DropZoneManagerComponent::Data::DeactivateCamera() {
     if (_camera) _camera->SetActive(false);
+    if (_ext) _ext->TargetRatio = 1.0f;
 }

@@ -4,6 +4,7 @@
 #include "engine/assets/scene_loader.h"
 #include "engine/core/game_object.h"
 #include "engine/reflect/type.h"
+#include "engine/render/camera.h"
 #include "game/finance/level_finance_multiplayer.h"
 #include "level/runtime/level.h"
 
@@ -80,6 +81,13 @@ void CargoContextTest::End(engine::Ref<BaseLevelPlayer<>>& player) {
 
 std::shared_ptr<BaseGameProgress> CargoContextTest::Progress() const {
     return context->BaseGameProgressValue();
+}
+
+void CargoContextTest::EnsureMainCamera() {
+    if (engine::Camera::Main()) return;
+    auto camera = engine::GameObject::Create("Main Camera");
+    camera->SetTag("MainCamera");
+    camera->AddComponent<engine::Camera>();
 }
 
 }  // namespace cargo_test

@@ -78,6 +78,8 @@ protected:
     void End(engine::Ref<BaseLevelPlayer<>>& player);
     /// The progress store of the booted context.
     std::shared_ptr<BaseGameProgress> Progress() const;
+    /// Makes a camera tagged "MainCamera" unless the scene already has a main camera.
+    static void EnsureMainCamera();
     /// The level's component under `key` as a T.
     template <class T>
     static std::shared_ptr<T> At(const engine::Ref<BaseLevelPlayer<>>& player, int32_t key) {

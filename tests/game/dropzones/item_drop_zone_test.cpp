@@ -32,6 +32,7 @@ protected:
     // and a blanket for an advert, and a wardrobe group; a player stands apart from both.
     void SetUp() override {
         Boot();
+        EnsureMainCamera();
         player = Play("levels/zone_openers");
         const auto found = engine::Object::FindObjectsOfType<CharacterController>();
         ASSERT_EQ(found.size(), 1u);
@@ -99,6 +100,8 @@ TEST_F(ZoneOpeners, StandingStillOpensTheSlotsMenuAndLeavingClosesIt) {
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(chr->StopWalkRequestCount(), 1);
     EXPECT_TRUE(camera->Camera()->IsActivated());
+    ASSERT_TRUE(camera->Zoom()) << "the main camera's size is eased while the menu is open";
+    EXPECT_FLOAT_EQ(camera->Zoom()->TargetRatio, camera->zoomAmount);
     EXPECT_EQ(states, std::vector<bool>{true});
 
     opener->popupDelayer->OnTriggerExit({}, trigger);
@@ -106,6 +109,7 @@ TEST_F(ZoneOpeners, StandingStillOpensTheSlotsMenuAndLeavingClosesIt) {
     EXPECT_EQ(menu->CurrentState(), BaseMenu::State::Closed);
     EXPECT_EQ(chr->StopWalkRequestCount(), 0) << "the character walks again";
     EXPECT_FALSE(camera->Camera()->IsActivated());
+    EXPECT_FLOAT_EQ(camera->Zoom()->TargetRatio, 1.0f);
     EXPECT_EQ(states, (std::vector<bool>{true, false}));
 
     // The menu's own close button goes the same way.

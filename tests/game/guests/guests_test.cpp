@@ -33,11 +33,7 @@ constexpr int32_t kLeo = 74;
 class Guests : public CargoContextTest {
 protected:
     void Start(const std::string& level = "levels/guests") {
-        if (!engine::Camera::Main()) {
-            auto camera = engine::GameObject::Create("Main Camera");
-            camera->SetTag("MainCamera");
-            camera->AddComponent<engine::Camera>();
-        }
+        EnsureMainCamera();
         player = Play(level, 4);
         manager = GuestManagerComponent::Get(player);
         supply = CargoStackComponent::Get(player);
