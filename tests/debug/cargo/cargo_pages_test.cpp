@@ -1,12 +1,13 @@
 // The cargo game's debug pages on a running first house: the carry capacity, the guide arrow,
 // the automatic cargo cycle, the cargo man's limits, pets, the money stack and the physics mode;
-// and every page doing nothing where no house runs.
+// every page doing nothing where no house runs; and the capture scripts' fall trigger.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "../debug_fixture.h"
+#include "debug/capture/cpi_anim_with_behaviours.h"
 #include "debug/cargo/debug_menu_arrow.h"
 #include "debug/cargo/debug_menu_auto_cargo.h"
 #include "debug/cargo/debug_menu_cargo_man.h"
@@ -282,6 +283,39 @@ TEST_F(HouseDebugPages, CargoManPetsMoneyStackAndPhysicsModeActOnTheHouse) {
     Page<DebugMenuPhysicMode>()->toggle->SetIsOn(true);
     EXPECT_TRUE(CargoLevel::Progress(*player)->GetBool(DebugModePhysic::c_saveKey, false));
     EXPECT_FALSE(physic->IsPhysic()) << "the running house keeps its mode";
+}
+
+TEST_F(HouseDebugPages, TheFallTriggerTripsOnlyAPlayerCarryingSeveralBoxes) {
+    Start();
+    WaitForBoxes(2, 30.0f);
+    const auto trap = engine::GameObject::Create("Trap")->AddComponent<CpiAnimWithBehaviours>();
+    trap->boxPrefab = engine::AssetDatabase::Load<engine::Transform>("templates/cargo/box");
+    const auto trigger = trap->GetGameObject()->AddComponent<engine::BoxCollider>();
+    trigger->SetIsTrigger(true);
+    trap->GetTransform()->SetPosition({0, -50, 0});
+    const auto spring = [&] {
+        trap->GetTransform()->SetPosition(chr->GetTransform()->Position());
+        _world->Step(2);
+        trap->GetTransform()->SetPosition({0, -50, 0});
+        _world->Step();
+    };
+    ASSERT_EQ(TakeBoxes(1), 1);
+    const int32_t holds = chr->StopWalkRequestCount();
+    spring();
+    EXPECT_EQ(chr->StopWalkRequestCount(), holds) << "one box: no fall";
+
+    playerCargo->inputField->SetText("3");
+    playerCargo->button->onClick.Invoke();
+    ASSERT_EQ(TakeBoxes(2), 2);
+    const size_t boxes = engine::Object::FindObjectsOfType<BoxControlScript>().size();
+    spring();
+    EXPECT_EQ(chr->StopWalkRequestCount(), holds + 1);
+    _world->RunFor(0.2f);
+    EXPECT_FALSE(chr->Enabled()) << "down while the boxes fly";
+    EXPECT_EQ(engine::Object::FindObjectsOfType<BoxControlScript>().size(), boxes + 2);
+    _world->RunFor(1.5f);
+    EXPECT_TRUE(chr->Enabled());
+    EXPECT_EQ(chr->StopWalkRequestCount(), holds) << "walking again";
 }
 
 // The sample's debug menu outside the cargo game: its level has no house.
