@@ -18,6 +18,7 @@
 #include "app/sample_behaviours.h"
 #include "app/sample_boot.h"
 #include "app/shell_sample.h"
+#include "app/street_sample.h"
 #include "debug/menu/debug_menu.h"
 #include "debug/menu/debug_settings.h"
 #include "effects/liquid/liquid_simulation_component.h"
@@ -273,6 +274,7 @@ int Report(int frames, const Autoplay* autoplay) {
         if (zoneCount > 0) std::printf("camera zones: %d of %d active\n", activeZones, zoneCount);
         ReportIdleYard(*player);
         ReportCargoHouse(*player);
+        ReportStreet(*player);
     }
     for (const auto& camera : engine::Object::FindObjectsOfType<Platformer::Side2DCamera>()) {
         std::printf("side camera: rig at %s, target at %s, %d settings records\n",
