@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "app/cargo_sample.h"
 #include "app/idle_sample.h"
 #include "app/runner_options.h"
@@ -138,8 +140,13 @@ bool Boot(const RunnerOptions& options) {
     return options.level.empty() || StartShellLevel(options.level);
 }
 
-/// Runs one frame, putting down and lifting the fingers of the taps due in it.
-void StepFrame(const RunnerOptions& options, int frame) {
+/// Game time an autoplay run without a limit of its own may take at most.
+constexpr double kAutoplaySeconds = 600.0;
+
+/// Runs one frame, putting down and lifting the fingers of the taps due in it (and the scripted
+/// player's, when it plays).
+void StepFrame(const RunnerOptions& options, int frame, Autoplay* autoplay) {
+    if (autoplay) autoplay->BeforeFrame();
     for (size_t i = 0; i < options.taps.size(); ++i) {
         const RunnerTap& tap = options.taps[i];
         const auto finger = static_cast<int32_t>(i);
@@ -153,16 +160,19 @@ void StepFrame(const RunnerOptions& options, int frame) {
     engine::PlayerLoop::Step(options.frameTime);
 }
 
-/// Runs the frames the options ask for; stops early, with the fault in `fault`, once the save
-/// file is known not to work. The number of frames run.
-int Run(const RunnerOptions& options, std::string& fault) {
+/// Runs the frames the options ask for, or until the scripted player is done; stops early, with
+/// the fault in `fault`, once the save file is known not to work. The number of frames run.
+int Run(const RunnerOptions& options, std::string& fault, Autoplay* autoplay) {
     int frames = 0;
     const auto more = [&] {
+        if (autoplay && autoplay->Finished()) return false;
+        if (autoplay && !options.limited)
+            return engine::Time::TimeSecondsAsDouble() + 1e-9 < kAutoplaySeconds;
         if (options.seconds) return engine::Time::TimeSecondsAsDouble() + 1e-9 < *options.seconds;
         return frames < options.frames;
     };
     while (fault.empty() && more()) {
-        StepFrame(options, ++frames);
+        StepFrame(options, ++frames, autoplay);
         fault = SaveFault();
     }
     return frames;
@@ -218,7 +228,7 @@ void ReportPlatformer() {
 
 /// Prints what the scene ended as, quits the application and says where the progress was
 /// kept; the exit code (1 when a save file was written but does not hold the last record).
-int Report(int frames) {
+int Report(int frames, const Autoplay* autoplay) {
     for (const auto& crate : engine::Object::FindObjectsOfType<SampleCrate>()) {
         std::printf("%s: lid turned to %.1f degrees, %d sparks thrown\n", crate->Name().c_str(),
                     crate->lid->LocalEulerAngles().y, crate->Sparks());
@@ -290,6 +300,7 @@ int Report(int frames) {
         if (const auto progress = context->GameProgressValue())
             std::printf("shell progress: total score %g\n", progress->TotalScore());
     }
+    if (autoplay) autoplay->Report();
     engine::PlayerLoop::SendApplicationQuit();
     std::printf("ran %d frames (%.2f s of game time); quit\n", frames, engine::Time::TimeSeconds());
     for (const auto& line : engine::sdk::CallLog::Lines())
@@ -309,9 +320,11 @@ int RunGame(const RunnerOptions& options) {
     if (options.check) return CheckContent();
     if (!Boot(options)) return 1;
     std::string fault = SaveFault();
-    const int frames = Run(options, fault);
+    std::unique_ptr<Autoplay> autoplay;
+    if (options.autoplay) autoplay = std::make_unique<Autoplay>();
+    const int frames = Run(options, fault, autoplay.get());
     if (!fault.empty()) return SaveFailed(fault);
-    return Report(frames);
+    return Report(frames, autoplay.get());
 }
 
 }  // namespace

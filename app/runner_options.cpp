@@ -95,7 +95,7 @@ int64_t ParseUtc(const std::string& name, const std::string& text) {
 const char* RunnerUsage() {
     return "usage: game [--frames N] [--seconds S] [--frame-time S] [--data-dir PATH] [--seed N]\n"
            "            [--content PATH] [--scene NAME] [--level KEY] [--tap FRAME:X,Y]...\n"
-           "            [--services FILE] [--utc TIME] [--debug on|off] [--check]\n"
+           "            [--services FILE] [--utc TIME] [--debug on|off] [--check] [--autoplay]\n"
            "  Runs the game headless and prints what happens.\n"
            "  --frames N       frames to run (default 120)\n"
            "  --seconds S      run until S seconds of game time have passed\n"
@@ -114,7 +114,11 @@ const char* RunnerUsage() {
            "                   time at UTC, instead of the system's clock and time zone\n"
            "  --debug on|off   make the testers' debug menu and apply its overrides (default:\n"
            "                   off in release builds, on in debug builds)\n"
-           "  --check          load every content file, print the faults and stop\n";
+           "  --check          load every content file, print the faults and stop\n"
+           "  --autoplay       a scripted player plays the cargo house (--scene Cargo) through\n"
+           "                   the joystick and taps, printing each milestone and at the end a\n"
+           "                   hash of the game's state; the run ends when the script does (by\n"
+           "                   --frames or --seconds at the latest, else after 600 s)\n";
 }
 
 RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
@@ -129,8 +133,10 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
             options.help = true;
         } else if (arg == "--frames") {
             options.frames = ParseInt(arg, value(), 0);
+            options.limited = true;
         } else if (arg == "--seconds") {
             options.seconds = ParseFloat(arg, value());
+            options.limited = true;
         } else if (arg == "--frame-time") {
             options.frameTime = ParseFloat(arg, value());
         } else if (arg == "--data-dir") {
@@ -149,6 +155,8 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
             if (state != "on" && state != "off")
                 throw std::invalid_argument(arg + " needs on or off, got '" + state + "'");
             options.debug = state == "on";
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
         } else if (arg == "--check") {
             options.check = true;
         } else if (arg == "--scene") {

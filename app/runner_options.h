@@ -26,6 +26,8 @@ struct RunnerOptions {
     std::string services;  // scenario file of the simulated outside services; empty = defaults
     std::optional<int64_t> utc;  // the wall clock's start, seconds since 1970 in UTC; local = UTC
     bool check = false;          // check every content file and stop
+    bool autoplay = false;       // the scripted player plays the cargo house
+    bool limited = false;        // --frames or --seconds was given
 #ifdef NDEBUG
     bool debug = false;  // the debug menu and its overrides
 #else

@@ -1,6 +1,8 @@
 #include "foundation/serialization/base_game_progress.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <vector>
 
 REFLECT_DEFINE(BaseGameProgress)
@@ -196,4 +198,31 @@ void BaseGameProgress::ResetAllData() {
     if (!_generalUseValues.IsNull()) _generalUseValues.Clear();
     if (!_generalUse64Bits.IsNull()) _generalUse64Bits.Clear();
     if (!_generalUseBytes.IsNull()) _generalUseBytes.Clear();
+}
+
+std::vector<std::string> BaseGameProgress::SortedRecordLines() const {
+    std::vector<std::string> lines;
+    char hex[24];
+    if (!_generalUseValues.IsNull())
+        for (const auto& entry : _generalUseValues) {
+            std::snprintf(hex, sizeof hex, "%08x", std::bit_cast<uint32_t>(entry.value));
+            lines.push_back("i " + entry.key + " " + hex);
+        }
+    if (!_generalUse64Bits.IsNull())
+        for (const auto& entry : _generalUse64Bits) {
+            std::snprintf(hex, sizeof hex, "%016llx",
+                          static_cast<unsigned long long>(std::bit_cast<uint64_t>(entry.value)));
+            lines.push_back("l " + entry.key + " " + hex);
+        }
+    if (!_generalUseBytes.IsNull())
+        for (const auto& entry : _generalUseBytes) {
+            std::string line = "b " + entry.key + " ";
+            for (int32_t i = 0; i < entry.value.LengthOrZero(); ++i) {
+                std::snprintf(hex, sizeof hex, "%02x", entry.value[i]);
+                line += hex;
+            }
+            lines.push_back(std::move(line));
+        }
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/array.h"
 #include "engine/core/dictionary.h"
@@ -54,6 +55,11 @@ public:
 
     /// Empties each of the three maps that exists; absent maps stay absent.
     virtual void ResetAllData();
+
+    /// Every stored value as one line "<map> <key> <value>", sorted: map "i" for the 32-bit
+    /// values and "l" for the 64-bit values (their bit patterns in hex), "b" for the byte blocks
+    /// (in hex). The same records give the same lines, whatever order they were written in.
+    std::vector<std::string> SortedRecordLines() const;
 
 private:
     engine::Dictionary<std::string, float> _generalUseValues = nullptr;

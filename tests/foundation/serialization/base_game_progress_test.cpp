@@ -105,3 +105,20 @@ TEST(BaseGameProgress, ResetKeepsTheMapsEmpty) {
     EXPECT_EQ(bytes[20], 0x16);
     EXPECT_EQ(bytes[21], 0x00);
 }
+
+TEST(BaseGameProgress, RecordLinesAreSortedWhateverTheWritingOrder) {
+    BaseGameProgress first, second;
+    first.SetInt("b", -1);
+    first.SetLong("a", 1);
+    first.SetString("z", "A");
+    first.SetInt("a", 2);
+    second.SetInt("a", 2);
+    second.SetString("z", "A");
+    second.SetLong("a", 1);
+    second.SetInt("b", -1);
+    const std::vector<std::string> lines = {"b z 4100", "i a 00000002", "i b ffffffff",
+                                            "l a 0000000000000001"};
+    EXPECT_EQ(first.SortedRecordLines(), lines);
+    EXPECT_EQ(second.SortedRecordLines(), lines);
+    EXPECT_TRUE(BaseGameProgress().SortedRecordLines().empty());
+}

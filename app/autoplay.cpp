@@ -1,0 +1,535 @@
+#include "app/autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/text_format.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/rect_transform_utility.h"
+#include "engine/ui/selectable.h"
+#include "foundation/serialization/base_game_progress.h"
+#include "game/cargo/box_control_script.h"
+#include "game/cargo/box_drop_zone.h"
+#include "game/cargo/cargo_item.h"
+#include "game/cargo/cargo_level.h"
+#include "game/cargo/cargo_stack_component.h"
+#include "game/director/camera_and_controls_manager.h"
+#include "game/director/game_component_idle_shopping.h"
+#include "game/director/home_exit_zone.h"
+#include "game/dropzones/drop_zone_component.h"
+#include "game/dropzones/item_drop_zone.h"
+#include "game/market/upgrade_market_menu.h"
+#include "game/player/carry_manager.h"
+#include "game/player/character_controller.h"
+#include "idle/transfer/wallet_item_depositor.h"
+#include "level/components/camera_components.h"
+#include "level/runtime/level_player.h"
+#include "shell/controls/joystick.h"
+#include "shell/menus/ui_item.h"
+
+namespace {
+
+using Director = GameComponentIdleShopping::Data;
+using Zone = DropZoneComponent::Data;
+
+/// The finger that holds the joystick and the one that taps buttons.
+constexpr int32_t kStickFinger = 7;
+constexpr int32_t kTapFinger = 8;
+/// Where the joystick is pressed, in screen pixels (y up).
+const engine::Vector2 kStickPress(540.0f, 600.0f);
+/// The money one collection waits for at most: a stack may refill as fast as it is emptied.
+constexpr int32_t kCollectAtMost = 100;
+
+/// The house being played: its level player and director, once the director has the player.
+struct AutoplayHouse {
+    engine::Ref<LevelPlayer> player;
+    std::shared_ptr<Director> director;
+    engine::Ref<CharacterController> chr;
+
+    [[nodiscard]] bool Ready() const {
+        return player && director && chr && director->Controls() && chr->carryManager;
+    }
+};
+
+AutoplayHouse FindAutoplayHouse() {
+    AutoplayHouse house;
+    for (const auto& player : engine::Object::FindObjectsOfType<LevelPlayer>()) {
+        const auto director = GameComponentIdleShopping::Get(player);
+        if (!director || !director->GetController()) continue;
+        house.player = player;
+        house.director = director;
+        house.chr = director->GetController();
+    }
+    return house;
+}
+
+/// The level's drop zones, in their level order.
+std::vector<std::shared_ptr<Zone>> AutoplayZones(const LevelPlayer& player) {
+    std::vector<std::shared_ptr<Zone>> zones;
+    if (!player.RootComponents) return zones;
+    for (const auto& entry : *player.RootComponents)
+        if (auto zone = std::dynamic_pointer_cast<Zone>(entry.value)) zones.push_back(zone);
+    return zones;
+}
+
+int32_t PlacedPieces(const LevelPlayer& player, int32_t& total) {
+    int32_t placed = 0;
+    total = 0;
+    for (const auto& zone : AutoplayZones(player))
+        for (int32_t sub = -1; sub < zone->ChildItemCount(); ++sub) {
+            ++total;
+            placed += zone->IsUnlocked(sub) ? 1 : 0;
+        }
+    return placed;
+}
+
+int32_t MoneyOnStacks() {
+    int32_t total = 0;
+    for (const auto& depositor : engine::Object::FindObjectsOfType<WalletItemDepositor>())
+        if (depositor->stack) total += depositor->stack->GetTotalMoney();
+    return total;
+}
+
+std::string PieceName(const engine::Ref<CargoItem>& item) {
+    if (!item) return "?";
+    std::string name = item->GetGameObject()->Name();
+    const size_t clone = name.find("(Clone)");
+    if (clone != std::string::npos) name.erase(clone);
+    return name;
+}
+
+engine::Vector3 Flat(engine::Vector3 v) {
+    v.y = 0;
+    return v;
+}
+
+/// The screen point at the centre of `rect`, as its canvas shows it.
+engine::Vector2 ScreenCentre(const engine::RectTransform& rect) {
+    const auto corners = rect.GetWorldCorners();
+    const engine::Vector3 centre = (corners[0] + corners[2]) * 0.5f;
+    const auto canvas = rect.GetComponentInParent<engine::Canvas>();
+    engine::Ref<engine::Camera> camera;
+    if (canvas &&
+        canvas->RootCanvasRaw()->GetRenderMode() != engine::RenderMode::ScreenSpaceOverlay)
+        camera = canvas->RootCanvasRaw()->WorldCamera() ? canvas->RootCanvasRaw()->WorldCamera()
+                                                        : engine::Camera::Main();
+    return engine::RectTransformUtility::WorldToScreenPoint(camera, centre);
+}
+
+}  // namespace
+
+/// The steps of the route, each polled once a frame until it is done.
+class Autoplay::Script {
+public:
+    Script() { BuildRoute(); }
+
+    void BeforeFrame() {
+        _house = FindAutoplayHouse();
+        _steer = {};
+        _tapLifted = ReleaseTap();
+        while (_step < _route.size() && _route[_step].done()) {
+            Milestone(_route[_step].name);
+            ++_step;
+            _since = engine::Time::TimeSeconds();
+        }
+        DriveStick();
+    }
+    [[nodiscard]] bool Finished() const { return _step >= _route.size(); }
+    const std::string& LastMilestone() const { return _last; }
+
+private:
+    struct Step {
+        std::string name;
+        std::function<bool()> done;
+    };
+
+    void Milestone(const std::string& name) {
+        if (name.empty()) return;
+        _last = name;
+        std::printf("[%.2f s] autoplay: %s\n", engine::Time::TimeSeconds(), name.c_str());
+    }
+
+    void BuildRoute() {
+        _route.push_back({"house start", [this] { return HouseStarted(); }});
+        _route.push_back(
+            {"every piece the open rooms take is placed", [this] { return Furnish(); }});
+        _route.push_back({"income collected", [this] { return CollectIncome(); }});
+        _route.push_back({"upgrade bought", [this] { return BuyUpgrade(); }});
+        _route.push_back({"", [this] { return CheckExitArrow(); }});
+        _route.push_back({"at the exit", [this] { return WalkToExit(); }});
+        _route.push_back({"the house plays on after the exit", [this] { return PlaysOn(); }});
+    }
+
+    // ---- steps
+
+    bool HouseStarted() {
+        if (!_house.Ready()) return false;
+        const auto& cameras = _house.director->CameraAndControls();
+        if (!cameras ||
+            cameras->CurrentPhase() != Director::CameraAndControlsManager::Phase::Standard)
+            return false;
+        int32_t total = 0;
+        const int32_t placed = PlacedPieces(*_house.player, total);
+        std::printf("autoplay: found %d of %d pieces placed, wallet %d, %d money on the stacks\n",
+                    placed, total, _house.chr->wallet ? _house.chr->wallet->GetAmount(0) : 0,
+                    MoneyOnStacks());
+        return true;
+    }
+
+    /// Takes a box, carries it home where it opens, and places the piece, until no open room
+    /// needs another.
+    bool Furnish() {
+        if (!_house.Ready()) return false;
+        const auto& carry = _house.chr->carryManager;
+        if (_house.chr->IsBusy()) return false;  // a take or a placing runs
+        if (const auto item = carry->CurrentItem()) {
+            if (item != _opened) {
+                _opened = item;
+                Milestone("opened the box: " + PieceName(item));
+            }
+            const auto zone = Accepting(item);
+            if (zone && zone->DropZoneInstance())
+                WalkTowards(zone->DropZoneInstance()->GetTransform()->Position(), 0.0f);
+            return false;
+        }
+        if (_opened) {
+            Milestone("placed " + PieceName(_opened));
+            _opened = {};
+        }
+        if (carry->Box()) {
+            if (!_carrying) Milestone("took a box");
+            _carrying = true;
+            WalkTowards(HomePoint(), 0.0f);
+            return false;
+        }
+        _carrying = false;
+        const auto supply = CargoStackComponent::Get(_house.player);
+        if (!supply || !supply->HasAvailableSpace(CargoType::Normal)) return true;
+        const auto area = BoxDropZone::Manager::Get(_house.player)->GetDropArea(CargoType::Normal);
+        if (!area) return false;
+        if (area->Boxes().empty()) {
+            WalkTowards(area->GetTransform()->Position(), 1.5f);
+            return false;
+        }
+        WalkTowards(area->Boxes().front()->GetTransform()->Position(), 1.0f);
+        return false;
+    }
+
+    /// Stands at the fullest money stack until its money is in the wallet.
+    bool CollectIncome() {
+        if (!_house.Ready() || !_house.chr->wallet) return false;
+        const int32_t cash = _house.chr->wallet->GetAmount(0);
+        if (_collectFrom && cash > _walletBefore &&
+            (cash - _walletBefore >= _collectTarget || _collectFrom->stack->GetTotalMoney() == 0)) {
+            std::printf("autoplay: %d money collected, wallet %d\n", cash - _walletBefore, cash);
+            _collectFrom = {};
+            return true;
+        }
+        if (!_collectFrom) {
+            for (const auto& depositor : engine::Object::FindObjectsOfType<WalletItemDepositor>())
+                if (depositor->stack && depositor->stack->GetTotalMoney() > 0 &&
+                    (!_collectFrom ||
+                     depositor->stack->GetTotalMoney() > _collectFrom->stack->GetTotalMoney()))
+                    _collectFrom = depositor;
+            _walletBefore = cash;
+            if (!_collectFrom) return false;  // the rooms have not paid yet
+            _collectTarget = std::min(_collectFrom->stack->GetTotalMoney(), kCollectAtMost);
+        }
+        WalkTowards(_collectFrom->GetTransform()->Position(), 0.3f);
+        return false;
+    }
+
+    /// Stands still at a placed piece whose next upgrade the wallet pays, and taps the market's
+    /// buy button; collects income while no upgrade is affordable.
+    bool BuyUpgrade() {
+        if (!_house.Ready() || !_house.chr->wallet) return false;
+        if (_upgradeZone && _upgradeZone->IsUpgradeUnlocked(_upgradeIndex)) {
+            std::printf("autoplay: bought upgrade %d of %s, wallet %d\n", _upgradeIndex,
+                        PieceName(_upgradeZone->PlacedItem()).c_str(),
+                        _house.chr->wallet->GetAmount(0));
+            _upgradeZone = nullptr;
+            return true;
+        }
+        if (!_upgradeZone) ChooseUpgrade();
+        if (!_upgradeZone) {
+            if (_collectFrom || MoneyOnStacks() > 0) CollectIncome();
+            return false;
+        }
+        const auto& opener = _upgradeZone->DropZoneInstance()->upgradeManager;
+        const auto& menu = opener->Menu();
+        if (menu && menu->CurrentState() == BaseMenu::State::Open) {
+            TapOption(*menu, _upgradeIndex);
+            return false;
+        }
+        // Into the opener's trigger, then still until the menu opens.
+        if (opener->popupDelayer->CurrentCharacter() == _house.chr) return false;
+        WalkTowards(_upgradeZone->DropZoneInstance()->GetTransform()->Position(), 0.0f);
+        return false;
+    }
+
+    /// Says whether the guide arrow points at the exit: all basic furniture is placed, or
+    /// pieces wait for rooms that are still locked.
+    bool CheckExitArrow() {
+        if (!_house.Ready()) return false;
+        const auto exit = HomeExitZone::HomeManager::Get(_house.player)->homeExitZone;
+        const auto& arrow = _house.chr->arrowModule;
+        const bool toExit =
+            exit && arrow->Active() && arrow->TargetPos() == exit->GetTransform()->Position();
+        if (toExit) {
+            Milestone("all basic furniture placed, the arrow points to the exit");
+            return true;
+        }
+        if (engine::Time::TimeSeconds() - _since < 1.0f) return false;
+        int32_t total = 0;
+        const int32_t placed = PlacedPieces(*_house.player, total);
+        Milestone(engine::Format("{0} of {1} pieces placed, the others wait for locked rooms",
+                                 placed, total));
+        return true;
+    }
+
+    /// Walks into the exit zone; the house sends the player on from there (back to the house
+    /// start while the street is not in the catalogue), so the entry shows as a jump away
+    /// from the zone.
+    bool WalkToExit() {
+        if (!_house.Ready()) return false;
+        const auto exit = HomeExitZone::HomeManager::Get(_house.player)->homeExitZone;
+        if (!exit) return false;
+        const engine::Vector3 target = exit->GetTransform()->Position();
+        const engine::Vector3 at = Flat(_house.chr->GetTransform()->Position());
+        const bool jumped = _exitDistance < 2.5f && (at - _lastAt).Magnitude() > 1.0f;
+        _exitDistance = (Flat(target) - at).Magnitude();
+        _lastAt = at;
+        if (jumped || _exitDistance < 0.5f) return true;
+        WalkTowards(target, 0.0f);
+        return false;
+    }
+
+    /// Waits for the house the exit leaves the player in to be steerable again.
+    bool PlaysOn() {
+        if (engine::Time::TimeSeconds() - _since < 1.0f || !_house.Ready()) return false;
+        const auto& cameras = _house.director->CameraAndControls();
+        return cameras &&
+               cameras->CurrentPhase() == Director::CameraAndControlsManager::Phase::Standard &&
+               !_house.chr->IsWalking();
+    }
+
+    // ---- route finding
+
+    std::shared_ptr<Zone> Accepting(const engine::Ref<CargoItem>& item) const {
+        for (const auto& zone : AutoplayZones(*_house.player))
+            if (zone->CanTakeCargo(item)) return zone;
+        return nullptr;
+    }
+
+    /// The nearest point of the home area, a little inside it.
+    engine::Vector3 HomePoint() const {
+        const engine::Vector3 at = _house.chr->GetTransform()->Position();
+        engine::Vector3 best = at;
+        float nearest = INFINITY;
+        for (const auto& home :
+             engine::GameObject::FindGameObjectsWithTag(CharacterController::HomeAreaTag)) {
+            const auto box = home->GetComponent<engine::BoxCollider>();
+            if (!box || !home->ActiveInHierarchy()) continue;
+            const auto t = home->GetTransform();
+            engine::Vector3 local = t->InverseTransformPoint(at) - box->Center();
+            const engine::Vector3 half = box->Size() * 0.4f;
+            local.x = std::clamp(local.x, -half.x, half.x);
+            local.z = std::clamp(local.z, -half.z, half.z);
+            const engine::Vector3 point = t->TransformPoint(local + box->Center());
+            const float d = (Flat(point) - Flat(at)).Magnitude();
+            if (d < nearest) {
+                nearest = d;
+                best = point;
+            }
+        }
+        return best;
+    }
+
+    void ChooseUpgrade() {
+        const int32_t cash = _house.chr->wallet->GetAmount(0);
+        for (const auto& zone : AutoplayZones(*_house.player)) {
+            if (!zone->IsUnlocked(-1) || !zone->DropZoneInstance()) continue;
+            for (int32_t i = 0; i < zone->UpgradeCount(); ++i) {
+                if (zone->IsUpgradeUnlocked(i)) continue;
+                int32_t cost = 0, income = 0;
+                zone->GetUpgradeMoney(i, cost, income);
+                // The market shows its options one over the other: only the last lies on top.
+                if (cost > 0 && cost <= cash && i == zone->UpgradeCount() - 1) {
+                    _upgradeZone = zone;
+                    _upgradeIndex = i;
+                    return;
+                }
+            }
+        }
+    }
+
+    // ---- the fingers
+
+    /// Steers towards `target` along the navigation mesh until within `near`.
+    void WalkTowards(const engine::Vector3& target, float near) {
+        const engine::Vector3 at = _house.chr->GetTransform()->Position();
+        if ((Flat(target) - Flat(at)).Magnitude() <= near) return;
+        engine::Vector3 next = target;
+        if (engine::NavMesh::CalculatePath(at, target, -1, _path) && _path.Corners().size() >= 2) {
+            for (size_t i = 1; i < _path.Corners().size(); ++i) {
+                next = _path.Corners()[i];
+                if ((Flat(next) - Flat(at)).Magnitude() > 0.05f) break;
+            }
+        }
+        const engine::Vector3 direction = Flat(next - at);
+        if (direction.Magnitude() < 1e-4f) return;
+        _steer = direction.Normalized();
+    }
+
+    /// Presses, drags or lets go of the joystick so that the player walks along `_steer`,
+    /// turned from the world into the house camera's view.
+    void DriveStick() {
+        const engine::Ref<Joystick> stick = _house.Ready() ? _house.director->Controls() : nullptr;
+        if (!stick || _steer.Magnitude() < 1e-4f) {
+            if (_stickDown) engine::InputInjector::TouchUp(kStickFinger);
+            _stickDown = false;
+            return;
+        }
+        if (!_stickDown) {
+            engine::InputInjector::TouchDown(kStickFinger, kStickPress);
+            _stickDown = true;
+            return;
+        }
+        if (!stick->Pressed()) {  // the press fell where the stick was not: try again
+            engine::InputInjector::TouchUp(kStickFinger);
+            _stickDown = false;
+            return;
+        }
+        const auto& camera = _house.director->Camera();
+        const auto view = camera && camera->CameraToUpdate()
+                              ? camera->CameraToUpdate()->GetTransform()
+                              : engine::Ref<engine::Transform>();
+        const engine::Quaternion flat = ACameraComponentData::FlattenRotation(
+            view ? view->Rotation() : engine::Quaternion::Identity);
+        const engine::Vector3 local = engine::Quaternion::Inverse(flat) * _steer;
+        const auto canvas = stick->Canvas();
+        const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+        const engine::Vector2 offset =
+            engine::Vector2(local.x, local.z).Normalized() * stick->radius * scale;
+        engine::InputInjector::TouchMove(kStickFinger, kStickPress + offset);
+    }
+
+    /// Taps the buy button of option `index` of the open market.
+    void TapOption(const UpgradeMarketMenu& menu, int32_t index) {
+        if (_stickDown || _tapLifted) return;  // the stick lets go first; one tap a frame
+        if (index >= menu.options.Count()) return;
+        const auto option = menu.options[index];
+        if (!option || option->buttons.LengthOrZero() == 0 || !option->buttons[0]->button) return;
+        const auto& button = option->buttons[0]->button;
+        const auto rect = button->GetComponent<engine::RectTransform>();
+        if (!rect || !button->IsInteractable()) return;
+        const engine::Vector2 point = ScreenCentre(*rect);
+        if (!TopHitIsWithin(point, *button->GetTransform())) return;
+        engine::InputInjector::TouchDown(kTapFinger, point);
+        _tapDown = true;
+    }
+    /// Whether the first object under `point` is `target` or lies within it.
+    bool TopHitIsWithin(const engine::Vector2& point, const engine::Transform& target) {
+        const auto events = engine::EventSystem::Current();
+        if (!events) return false;
+        engine::PointerEventData data;
+        data.position = point;
+        _hits.clear();
+        events->RaycastAll(data, _hits);
+        if (_hits.empty() || !_hits.front().gameObject) return false;
+        for (auto t = _hits.front().gameObject->GetTransform(); t; t = t->Parent())
+            if (t.Get() == &target) return true;
+        return false;
+    }
+    /// Lifts the tapping finger; false when it was not down.
+    bool ReleaseTap() {
+        if (!_tapDown) return false;
+        engine::InputInjector::TouchUp(kTapFinger);
+        _tapDown = false;
+        return true;
+    }
+
+    std::vector<Step> _route;
+    size_t _step = 0;
+    std::string _last;
+    float _since = 0.0f;
+    AutoplayHouse _house;
+    engine::Vector3 _steer;
+    bool _stickDown = false;
+    bool _tapDown = false;
+    bool _tapLifted = false;
+    engine::NavMeshPath _path;
+    std::vector<engine::RaycastResult> _hits;
+    float _exitDistance = INFINITY;
+    engine::Vector3 _lastAt;
+    engine::Ref<CargoItem> _opened;
+    bool _carrying = false;
+    engine::Ref<WalletItemDepositor> _collectFrom;
+    int32_t _walletBefore = 0;
+    int32_t _collectTarget = 0;
+    std::shared_ptr<Zone> _upgradeZone;
+    int32_t _upgradeIndex = 0;
+};
+
+Autoplay::Autoplay() : _script(std::make_unique<Script>()) {}
+Autoplay::~Autoplay() = default;
+
+void Autoplay::BeforeFrame() { _script->BeforeFrame(); }
+bool Autoplay::Finished() const { return _script->Finished(); }
+const std::string& Autoplay::LastMilestone() const { return _script->LastMilestone(); }
+
+std::string Autoplay::StateDump() {
+    std::string dump;
+    const auto centimetres = [](float v) { return std::to_string(std::lround(v * 100.0f)); };
+    const AutoplayHouse house = FindAutoplayHouse();
+    if (house.chr) {
+        const engine::Vector3 at = house.chr->GetTransform()->Position();
+        dump += "player " + centimetres(at.x) + " " + centimetres(at.y) + " " + centimetres(at.z) +
+                "\n";
+        if (house.chr->wallet)
+            dump += "wallet " + std::to_string(house.chr->wallet->GetAmount(0)) + "\n";
+    }
+    if (house.player) {
+        for (const auto& zone : AutoplayZones(*house.player))
+            dump +=
+                "zone " + zone->SaveKey() + " " + std::to_string(zone->Mask().SaveValue()) + "\n";
+        if (const auto progress = CargoLevel::Progress(*house.player))
+            for (const auto& line : progress->SortedRecordLines()) dump += line + "\n";
+    }
+    dump += "stacks " + std::to_string(MoneyOnStacks()) + "\n";
+    return dump;
+}
+
+uint64_t Autoplay::Hash(const std::string& text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+void Autoplay::Report() const {
+    const AutoplayHouse house = FindAutoplayHouse();
+    int32_t total = 0;
+    const int32_t placed = house.player ? PlacedPieces(*house.player, total) : 0;
+    std::printf(
+        "autoplay: %s after '%s': %d of %d pieces placed, wallet %d, %d money on the stacks\n",
+        Finished() ? "finished" : "stopped",
+        LastMilestone().empty() ? "(none)" : LastMilestone().c_str(), placed, total,
+        house.chr && house.chr->wallet ? house.chr->wallet->GetAmount(0) : 0, MoneyOnStacks());
+    std::printf("autoplay: state hash %016llx\n",
+                static_cast<unsigned long long>(Hash(StateDump())));
+}
