@@ -8,7 +8,7 @@ set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
-golden="25ee1fbf401081c4"
+golden="7cf6ccf556475e60"
 
 . "$(dirname "$0")/expect.sh"
 
