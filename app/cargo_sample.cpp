@@ -12,6 +12,7 @@
 #include "game/cargo/cargo_man.h"
 #include "game/director/camera_and_controls_manager.h"
 #include "game/director/home_exit_zone.h"
+#include "game/party/present_box_spawner_component.h"
 #include "game/player/character_controller.h"
 #include "game/rooms/room_script.h"
 
@@ -143,6 +144,18 @@ void ReportCargoHouse(LevelPlayer& player) {
                     updater ? engine::Format("{0}", updater->IncomeCooldown()).c_str() : "-",
                     updater && updater->stack ? updater->stack->GetTotalMoney() : 0);
     });
+    auto boxes = player.AllComponentsOfType<PresentBoxSpawnerComponent::Data>();
+    while (boxes.MoveNext()) {
+        const auto& box = *boxes.Current();
+        const auto& counter = box.Box() ? box.Box()->uiManager->cargoCountText : nullptr;
+        std::printf(
+            "present box: %s, %s, furniture counter %s\n",
+            std::string(engine::TypeOf<PresentBoxSpawnerComponent::Data::State>().EnumName(
+                            static_cast<int64_t>(box.CurrentState())))
+                .c_str(),
+            box.Instance() && box.Instance()->GetGameObject()->ActiveSelf() ? "shown" : "hidden",
+            counter && !counter->GetText().empty() ? counter->GetText().c_str() : "-");
+    }
     const auto director = GameComponentIdleShopping::Get(engine::Ref<LevelPlayer>(&player));
     if (!director || !director->GetController()) return;
     const engine::Vector3 at = director->GetController()->GetTransform()->Position();

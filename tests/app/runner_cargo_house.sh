@@ -3,7 +3,7 @@
 # the cargo man brings two trips of 4 boxes that come to rest in the normal box area, the first
 # prime box after its remote delay, and the unlocked room pays the income of its furniture every
 # 2 s from its unlock on; the locked room pays nothing. The house director's camera watches the
-# cargo man on the first play only. A second run on the same data folder reads
+# cargo man on the first play only, and the present box stays hidden while no furniture is placed. A second run on the same data folder reads
 # the room's uncollected money back.
 set -euo pipefail
 game="$1"
@@ -33,6 +33,8 @@ expect "$first" "director: the arrow tutorial points at the box area"
 expect "$first" "4.42 s] director: the camera follows the player, the joystick steers"
 expect "$first" "director: player at (-4, 0.03333342, -2), 0 furniture placed in all, arrow tutorial running"
 expect "$first" "publisherAnalytics.Event(level_started, 1, {levelName: first_house})"
+# The present box waits, hidden, for the first two pieces of furniture.
+expect "$first" "present box: Invisible, hidden, furniture counter -"
 if grep -q "room 'Bedroom': income" <<<"$first"; then
     echo "a locked room was paid" >&2
     exit 1
