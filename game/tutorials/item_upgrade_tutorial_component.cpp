@@ -36,9 +36,10 @@ void UpgradeTutorialData::DelayedStart(bool complete, engine::Any) {
         _effect = engine::Instantiate(effectRes, _player->GetTransform(), false);
         _effect->GetTransform()->SetLocalPosition(position);
     }
-    _game = GameComponentIdleShopping::Get(_player);
-    if (!_game) return;
-    _game->RegisterTutorial(std::dynamic_pointer_cast<Data>(shared_from_this()));
+    const auto game = GameComponentIdleShopping::Get(_player);
+    _game = game;
+    if (!game) return;
+    game->RegisterTutorial(std::dynamic_pointer_cast<Data>(shared_from_this()));
 }
 
 void UpgradeTutorialData::GameStarted(const engine::Ref<CharacterController>& mainCharacter) {
@@ -103,7 +104,8 @@ bool UpgradeTutorialData::ShouldBeVisible() const {
 
 void UpgradeTutorialData::Update(float, const engine::Any&) {
     if (_state == State::NotStarted) {
-        if (!_game || !_game->IsArrowTutorialFinished() || !_dropZone || !_dropZone->IsUnlocked(-1))
+        const auto game = _game.lock();
+        if (!game || !game->IsArrowTutorialFinished() || !_dropZone || !_dropZone->IsUnlocked(-1))
             return;
         if (!IsRequired()) return Finish();
         _state = State::Started;

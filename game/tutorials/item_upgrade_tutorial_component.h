@@ -72,7 +72,8 @@ public:
 
         engine::Ref<BaseLevelPlayer<void>> _player;
         engine::Ref<AReusableItem> _effect;
-        std::shared_ptr<GameComponentIdleShopping::Data> _game;
+        /// Weak: the director keeps its tutorials.
+        std::weak_ptr<GameComponentIdleShopping::Data> _game;
         std::shared_ptr<CargoTracker> _cargoTracker;
         RoutineManager::Routine _routine;
         State _state = State::NotStarted;
