@@ -13,6 +13,7 @@
 #include "game/director/camera_and_controls_manager.h"
 #include "game/director/home_exit_zone.h"
 #include "game/guests/guest_manager_component.h"
+#include "game/party/present_box_spawner_component.h"
 #include "game/player/character_controller.h"
 #include "game/rooms/room_script.h"
 
@@ -195,6 +196,18 @@ void ReportCargoHouse(LevelPlayer& player) {
         }
         std::printf("guests: %d of %d welcomed\n", guests->InvitedGuestCount(),
                     static_cast<int32_t>(guests->Guests().size()));
+    }
+    auto boxes = player.AllComponentsOfType<PresentBoxSpawnerComponent::Data>();
+    while (boxes.MoveNext()) {
+        const auto& box = *boxes.Current();
+        const auto& counter = box.Box() ? box.Box()->uiManager->cargoCountText : nullptr;
+        std::printf(
+            "present box: %s, %s, furniture counter %s\n",
+            std::string(engine::TypeOf<PresentBoxSpawnerComponent::Data::State>().EnumName(
+                            static_cast<int64_t>(box.CurrentState())))
+                .c_str(),
+            box.Instance() && box.Instance()->GetGameObject()->ActiveSelf() ? "shown" : "hidden",
+            counter && !counter->GetText().empty() ? counter->GetText().c_str() : "-");
     }
     const auto director = GameComponentIdleShopping::Get(engine::Ref<LevelPlayer>(&player));
     if (!director || !director->GetController()) return;

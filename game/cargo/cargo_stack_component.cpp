@@ -238,7 +238,7 @@ void CargoStackComponent::Data::CargoPlaced(DropZoneComponent::Data& zone, int32
         ShowPlacedAdvert();
         return;
     }
-    if (_hasPresentBox) return;
+    if (HasPresentBox()) return;
     allBasicCargosPlaced.Invoke();
     if (const auto director = GameComponentIdleShopping::Get(_player))
         director->AllBasicCargosPlaced();

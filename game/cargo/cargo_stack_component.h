@@ -111,8 +111,12 @@ public:
         /// Takes an unopened box out of its area and back into the pool; the cargo man brings
         /// its piece again.
         void RecycleBox(const engine::Ref<BoxControlScript>& box);
-        /// Remembers that the level has a finale, which takes over after the last normal piece.
-        void RegisterPresentBox() { _hasPresentBox = true; }
+        /// Hands the end of the normal furniture to the level's finale while `presentBox` lives.
+        void Register(const std::shared_ptr<BaseComponent>& presentBox) {
+            _presentBox = presentBox;
+        }
+        /// Whether a living finale takes over after the last normal piece.
+        bool HasPresentBox() const { return !_presentBox.expired(); }
         /// Saves the house progress from the tracker's counts and keeps it as Progress.
         void RefreshProgress(const CargoTracker& tracker);
         /// The house progress last computed.
@@ -151,7 +155,7 @@ public:
         float _lastUpgradeTime = 0.0f;
         std::shared_ptr<ItemDropZone::Manager> _dropZoneManager;
         engine::Ref<WalletComponent> _mainWallet;
-        bool _hasPresentBox = false;
+        std::weak_ptr<BaseComponent> _presentBox;
         int32_t _startKey = 0;
     };
 

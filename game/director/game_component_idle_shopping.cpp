@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "game/cargo/cargo_level.h"
 #include "game/cargo/cargo_stack_component.h"
+#include "game/cargo/pet.h"
 #include "game/context/cargo_analytics.h"
 #include "game/director/camera_and_controls_manager.h"
 #include "game/director/home_exit_zone.h"
@@ -154,6 +155,7 @@ void GameComponentIdleShopping::Data::SpawnPet(int32_t number, bool isCat) {
         const auto pet = engine::Instantiate(res, _player->GetTransform(), false);
         pet->SetPositionAndRotation(at, engine::Quaternion::Identity);
         pet->SetLocalScale(engine::Vector3::One);
+        if (const auto placed = pet->GetComponent<Pet>()) placed->OnPlaced(_player);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/reflect/type.h"
 #include "foundation/serialization/base_game_progress.h"
 #include "game/cargo/cargo_level.h"
 #include "game/player/carry_manager.h"
@@ -69,11 +68,6 @@ void DebugModePhysic::SetCargoTakeDelay(bool value) {
 }
 
 float* DebugModePhysic::TakeDelay() const {
-    // Reached through the registry, as the debug menu reaches settings: the field belongs to the
-    // carrying logic, which may be built without one.
     if (!_characterController || !_characterController->carryManager) return nullptr;
-    const engine::Field* field =
-        engine::TypeOf<CharacterController::CarryManager>().FindField("boxTakeDelay");
-    if (!field || &field->FieldType() != &engine::TypeOf<float>()) return nullptr;
-    return static_cast<float*>(field->Address(_characterController->carryManager.get()));
+    return &_characterController->carryManager->boxTakeDelay;
 }

@@ -3,8 +3,9 @@
 # the cargo man brings two trips of 4 boxes that come to rest in the normal box area, the first
 # prime box after its remote delay, and the unlocked room pays the income of its furniture every
 # 2 s from its unlock on; the locked room pays nothing. The house director's camera watches the
-# cargo man on the first play only. The first guest waits at the waiting point. A second run on
-# the same data folder reads the room's uncollected money and the guest's state back.
+# cargo man on the first play only, and the present box stays hidden while no furniture is
+# placed. The first guest waits at the waiting point. A second run on the same data folder reads
+# the room's uncollected money and the guest's state back.
 set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
@@ -38,6 +39,8 @@ expect "$first" "publisherAnalytics.Event(level_started, 1, {levelName: first_ho
 expect "$first" "guest 'Mia': waits at the waiting point, its label reads 1/2"
 expect "$first" "guest 'Leo': not come yet, interaction level 0, 0 interactions done, offers nothing"
 expect "$first" "guests: 0 of 2 welcomed"
+# The present box waits, hidden, for the first two pieces of furniture.
+expect "$first" "present box: Invisible, hidden, furniture counter -"
 if grep -q "room 'Bedroom': income" <<<"$first"; then
     echo "a locked room was paid" >&2
     exit 1

@@ -14,6 +14,7 @@
 #include "game/cargo/box_drop_zone.h"
 #include "game/cargo/cargo_man.h"
 #include "game/cargo/cargo_stack_component.h"
+#include "game/cargo/pet.h"
 #include "game/director/camera_and_controls_manager.h"
 #include "game/director/home_exit_zone.h"
 #include "game/player/carry_manager.h"
@@ -343,6 +344,27 @@ TEST_F(HouseDirector, SpawningNoPetDoesNothing) {
     director->SpawnPet(0, true);
     director->SpawnPet(3, false);  // no dog templates
     EXPECT_EQ(player->GetTransform()->ChildCount(), before);
+}
+
+TEST_F(HouseDirector, SpawnedPetsArePlacedAtThePlayerAndServeItsPrompt) {
+    Boot();
+    Start();
+    auto res = engine::GameObject::Create("cat");
+    const auto cat = res->AddComponent<Pet>();
+    director->catPrefabs = engine::Array<engine::Ref<engine::Transform>>({res->GetTransform()});
+    Character()->GetTransform()->SetPosition(engine::Vector3(2, 0, 1));
+    director->SpawnPet(2, true);
+    int placed = 0;
+    for (const auto& pet : engine::Object::FindObjectsOfType<Pet>()) {
+        if (pet == cat) continue;
+        EXPECT_EQ(pet->GetTransform()->Parent(), player->GetTransform());
+        EXPECT_EQ(pet->GetTransform()->Position(), engine::Vector3(2, 0, 1));
+        EXPECT_TRUE(pet->actionDelayer && pet->actionDelayer->IsActive())
+            << "placed for the player";
+        ++placed;
+    }
+    EXPECT_EQ(placed, 2);
+    EXPECT_FALSE(cat->actionDelayer && cat->actionDelayer->IsActive());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.h"
+#include "game/player/carry_manager.h"
 #include "game/player/character_controller.h"
 #include "tests/game/game_fixture.h"
 
@@ -54,6 +55,21 @@ TEST_F(DebugPhysics, TheSavedModeAppliesFromTheNextLevelAndTheTwinTriggerStillFi
     EXPECT_TRUE(CharacterController::TryGet(twin, found));
     EXPECT_EQ(found, debug->GetComponent<CharacterController>());
     EXPECT_FALSE(CharacterController::TryGet(solid, found));
+}
+
+TEST_F(DebugPhysics, TheDebugMenuShortensTheTakeDelayAndRestoresTheOneReadAtStart) {
+    Boot();
+    const auto debug = Start();
+    ASSERT_TRUE(debug);
+    const auto& carry = debug->GetComponent<CharacterController>()->carryManager;
+    ASSERT_TRUE(carry);
+    const float atStart = carry->boxTakeDelay;
+    EXPECT_GT(atStart, DebugModePhysic::kFastTakeDelay);
+    debug->SetCargoTakeDelay(false);
+    EXPECT_FLOAT_EQ(carry->boxTakeDelay, DebugModePhysic::kFastTakeDelay);
+    debug->SetCargoTakeDelay(false);
+    debug->SetCargoTakeDelay(true);
+    EXPECT_FLOAT_EQ(carry->boxTakeDelay, atStart);
 }
 
 }  // namespace
