@@ -235,3 +235,18 @@ void GuestManagerComponent::CameraOrthagonalSizeExtension::Update() {
     }
     if (std::abs(size - current) > 0.0001f) _cam->SetOrthographicSize(size);
 }
+
+// ---- the party -----------------------------------------------------------------------------
+
+std::shared_ptr<IPartyGuest> GuestManagerComponent::Data::PartyGuest(int32_t index) const {
+    if (index < 0 || index >= GuestCount()) return nullptr;
+    return _guests[static_cast<size_t>(index)];
+}
+
+void GuestManagerComponent::Data::ActivateInteractionCamera(const engine::Pose& pose, float zoom) {
+    if (cameraManager) cameraManager->Activate(_player, pose, zoom);
+}
+
+void GuestManagerComponent::Data::DeactivateInteractionCamera() {
+    if (cameraManager) cameraManager->Deactivate();
+}

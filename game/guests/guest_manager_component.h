@@ -20,6 +20,7 @@
 #include "engine/render/camera.h"
 #include "game/guests/guest_ai.h"
 #include "game/guests/guest_waiting_point.h"
+#include "game/party/party_guests.h"
 #include "game/rooms/room_spawner_component.h"
 #include "level/components/camera_components.h"
 #include "level/components/component_support.h"
@@ -43,7 +44,7 @@ public:
 
 class GuestSpawnerComponent : public ComponentDefinition<GuestSpawnerComponent> {
 public:
-    class Data : public BaseComponent, public IRotationOwner {
+    class Data : public BaseComponent, public IRotationOwner, public IPartyGuest {
     public:
         enum class State : int32_t {
             NotEntered = 0,
@@ -113,6 +114,13 @@ public:
 
         engine::Quaternion Rotation() const override { return rotation; }
         void SetRotation(const engine::Quaternion& value) override { rotation = value; }
+
+        // The guest at the house's party.
+        engine::Ref<BaseNavigationCharacter> PartyCharacter() const override;
+        int32_t PartyAnimation() const override;
+        int32_t AfterPartyAnimation() const override;
+        void SetHeaderEnabled(bool enabled) override;
+        void SetInteractionsEnabled(bool enabled) override;
         /// The guest template's transform; none without one.
         engine::Ref<engine::Transform> PrefabReference() const override;
 
@@ -130,7 +138,7 @@ public:
         [[nodiscard]] bool HandleWelcomeToHome(const engine::Ref<CharacterController>& character);
         /// Sends an entered guest to its room and offers the level that the placed furniture
         /// and its room allow.
-        void UpdateCargoCountForActions();
+        void UpdateCargoCountForActions() override;
         /// An interaction ended: a premium one raises the saved level; both count as done.
         void OnInteractionDone(int32_t level, bool premium);
         /// A room was unlocked: an entered guest updates its offer.
@@ -234,7 +242,7 @@ private:
                     PRIVATE(_cam))
 };
 
-class GuestManagerComponent::Data : public LinkedComponent {
+class GuestManagerComponent::Data : public LinkedComponent, public IPartyGuestManager {
 public:
     using GuestEntered = engine::Action<std::shared_ptr<GuestSpawnerComponent::Data>>;
 
@@ -257,7 +265,14 @@ public:
         return _guests;
     }
     /// Guests that entered.
-    int32_t InvitedGuestCount() const;
+    int32_t InvitedGuestCount() const override;
+
+    // The guests at the house's party.
+    int32_t GuestCount() const override { return static_cast<int32_t>(_guests.size()); }
+    std::shared_ptr<IPartyGuest> PartyGuest(int32_t index) const override;
+    IPartyGuestManager::GuestEntered& OnPartyGuestEntered() override { return _partyGuestEntered; }
+    void ActivateInteractionCamera(const engine::Pose& pose, float zoom) override;
+    void DeactivateInteractionCamera() override;
     /// No guest stands at the waiting point.
     bool IsWaitingAreaAvailable() const;
     /// The first guest at the home entry.
@@ -291,4 +306,5 @@ private:
     std::shared_ptr<CargoTracker> _tracker;
     bool _initialized = false;
     int32_t _key = 0;
+    IPartyGuestManager::GuestEntered _partyGuestEntered;
 };

@@ -179,6 +179,7 @@ bool GuestSpawnerComponent::Data::HandleWelcomeToHome(
                                        &Data::OnEnterInteractionDone));
     SetCurrentState(State::Entered);
     manager->onGuestEntered.Invoke(std::static_pointer_cast<Data>(shared_from_this()));
+    manager->OnPartyGuestEntered().Invoke();
     return true;
 }
 
@@ -252,4 +253,27 @@ void GuestSpawnerComponent::Data::MoveTo(const engine::Pose& pose, bool immediat
     }
     Guest->AddAction<BaseNavigationCharacter::MoveAction>()->Init(pose.position, nullptr);
     Guest->AddAction<BaseNavigationCharacter::SetDirection>()->Init(pose.Forward(), nullptr);
+}
+
+// ---- the party -----------------------------------------------------------------------------
+
+engine::Ref<BaseNavigationCharacter> GuestSpawnerComponent::Data::PartyCharacter() const {
+    return Guest;
+}
+
+int32_t GuestSpawnerComponent::Data::PartyAnimation() const {
+    return guestRes ? guestRes->partyAnim : 0;
+}
+
+int32_t GuestSpawnerComponent::Data::AfterPartyAnimation() const {
+    return guestRes ? guestRes->afterPartyAnim : 0;
+}
+
+void GuestSpawnerComponent::Data::SetHeaderEnabled(bool enabled) {
+    if (Guest && Guest->headerModule && Guest->headerModule->canvas)
+        Guest->headerModule->canvas->SetEnabled(enabled);
+}
+
+void GuestSpawnerComponent::Data::SetInteractionsEnabled(bool enabled) {
+    if (Guest) Guest->InteractoinsEnabled = enabled;
 }

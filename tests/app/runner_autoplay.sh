@@ -8,7 +8,7 @@ set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
-golden="7cf6ccf556475e60"
+golden="22d7a6f2524793ce"
 
 . "$(dirname "$0")/expect.sh"
 

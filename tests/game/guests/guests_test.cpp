@@ -17,6 +17,7 @@
 #include "game/director/game_component_idle_shopping.h"
 #include "game/dropzones/drop_zone_component.h"
 #include "game/guests/guest_manager_component.h"
+#include "game/party/party_guests.h"
 #include "game/player/character_controller.h"
 #include "services/analytics/game_context_with_analytics.h"
 #include "tests/game/game_fixture.h"
@@ -110,12 +111,23 @@ TEST_F(Guests, AGuestShowsUpWithItsLabelWalksToTheEntryAndIsWelcomedEmptyHanded)
 
     std::vector<std::shared_ptr<Spawner>> entered;
     manager->onGuestEntered += [&](std::shared_ptr<Spawner> guest) { entered.push_back(guest); };
+    // The house's party sees the same guests through the level's manager.
+    const auto party = IPartyGuestManager::Get(player);
+    ASSERT_EQ(party.get(), static_cast<IPartyGuestManager*>(manager.get()));
+    int partyEntered = 0;
+    party->OnPartyGuestEntered() += [&] { ++partyEntered; };
     Character()->onEnterHomeArea.Invoke(Character());
     EXPECT_EQ(mia->CurrentState(), GuestState::Entered);
     EXPECT_EQ(Progress()->GetInt(StateKey(kMia), -1), 3);
     ASSERT_EQ(entered.size(), 1u);
     EXPECT_EQ(entered[0], mia);
     EXPECT_EQ(manager->InvitedGuestCount(), 1);
+    EXPECT_EQ(partyEntered, 1);
+    EXPECT_EQ(party->InvitedGuestCount(), 1);
+    EXPECT_EQ(party->GuestCount(), static_cast<int32_t>(manager->Guests().size()));
+    EXPECT_EQ(party->PartyGuest(0)->PartyCharacter(),
+              engine::Ref<BaseNavigationCharacter>(mia->Guest));
+    EXPECT_FALSE(party->PartyGuest(party->GuestCount()));
     _world->Step(30);
     EXPECT_EQ(GuestAI::GuestEntryCounter::Get(*context)->GetOrder("Mia"), 0);
     EXPECT_EQ(GuestAI::GuestEntryCounter::Get(*context)->GetOrder("Leo"), -1);
