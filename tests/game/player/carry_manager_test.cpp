@@ -61,7 +61,8 @@ protected:
         engine::AssetDatabase::SetContentRoot(GAME_CONTENT);
     }
 
-    /// Boots the cargo scene, which opens the first house, and puts the player on it at `at`.
+    /// Boots the cargo scene on the first house (the scene itself starts on the street) and puts
+    /// the player on it at `at`.
     void Start(bool watchAdverts = false, const engine::Vector3& at = {-4, 0, 9}) {
         engine::sdk::SimulatedServices::RemoteConfig().SetValues({{"initialPrimeCargoDelay", "3"}});
         engine::SceneLoader::LoadScene("scenes/Cargo");
@@ -74,6 +75,7 @@ protected:
                          : context->GetGameObject()->AddComponent<ProbeAdverts>();
         adverts = probe;
         context->adManager = probe;
+        context->startLevelOverride = ALevelSet::ID::New(0, 0);
         context->GetGameObject()->SetActive(true);
         engine::Ref<VarivAdovovOzozu::UI::MenuManager> flow;
         for (int frame = 0; frame < 200; ++frame) {
