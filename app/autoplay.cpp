@@ -31,8 +31,14 @@
 #include "game/dropzones/drop_zone_component.h"
 #include "game/dropzones/item_drop_zone.h"
 #include "game/market/upgrade_market_menu.h"
+#include "game/party/present_box_spawner_component.h"
 #include "game/player/carry_manager.h"
 #include "game/player/character_controller.h"
+#include "game/rooms/room_manager.h"
+#include "game/rooms/room_script.h"
+#include "game/street/game_component_neighbour.h"
+#include "game/street/out_cash_point_component.h"
+#include "game/street/out_cash_point_script.h"
 #include "idle/transfer/wallet_item_depositor.h"
 #include "level/components/camera_components.h"
 #include "level/runtime/level_player.h"
@@ -51,6 +57,8 @@ constexpr int32_t kTapFinger = 8;
 const engine::Vector2 kStickPress(540.0f, 600.0f);
 /// The money one collection waits for at most: a stack may refill as fast as it is emptied.
 constexpr int32_t kCollectAtMost = 100;
+/// How near the middle of the house's exit the player comes on its way elsewhere, in metres.
+constexpr float kExitClearance = 4.5f;
 
 /// The house being played: its level player and director, once the director has the player.
 struct AutoplayHouse {
@@ -72,6 +80,39 @@ AutoplayHouse FindAutoplayHouse() {
         house.director = director;
         house.chr = director->GetController();
     }
+    return house;
+}
+
+/// The street being played, once its root has the character and the joystick.
+struct AutoplayStreet {
+    engine::Ref<LevelPlayer> player;
+    std::shared_ptr<GameComponentNeighbour::Data> root;
+    engine::Ref<CharacterController> chr;
+
+    [[nodiscard]] bool Ready() const { return player && root && chr && root->Controls(); }
+};
+
+AutoplayStreet FindAutoplayStreet() {
+    AutoplayStreet street;
+    for (const auto& player : engine::Object::FindObjectsOfType<LevelPlayer>()) {
+        const auto root = GameComponentNeighbour::Get(player);
+        if (!root || !root->Character()) continue;
+        street.player = player;
+        street.root = root;
+        street.chr = root->Character();
+    }
+    return street;
+}
+
+/// The street's house that opens house level `level` of the first world.
+std::shared_ptr<OutCashPointComponent::Data> AutoplayStreetHouse(const AutoplayStreet& street,
+                                                                 int32_t level) {
+    std::shared_ptr<OutCashPointComponent::Data> house;
+    if (!street.player ||
+        !OutCashPointComponent::Manager::Get(street.player)
+             ->TryGetPoint(ALevelSet::ID::New(0, level), house) ||
+        !house || !house->Script())
+        return nullptr;
     return house;
 }
 
@@ -137,10 +178,12 @@ public:
 
     void BeforeFrame() {
         _house = FindAutoplayHouse();
+        _street = _house.Ready() ? AutoplayStreet() : FindAutoplayStreet();
         _steer = {};
         _tapLifted = ReleaseTap();
         while (_step < _route.size() && _route[_step].done()) {
-            Milestone(_route[_step].name);
+            if (!_quiet) Milestone(_route[_step].name);
+            _quiet = false;
             ++_step;
             _since = engine::Time::TimeSeconds();
         }
@@ -162,17 +205,94 @@ private:
     }
 
     void BuildRoute() {
+        _route.push_back({"street start", [this] { return StreetStarted(); }});
+        _route.push_back({"bought house 0", [this] { return BuyHouse(); }});
+        _route.push_back({"entered house 0", [this] { return EnterHouse(); }});
         _route.push_back({"house start", [this] { return HouseStarted(); }});
         _route.push_back(
             {"every piece the open rooms take is placed", [this] { return Furnish(); }});
         _route.push_back({"income collected", [this] { return CollectIncome(); }});
         _route.push_back({"upgrade bought", [this] { return BuyUpgrade(); }});
+        _route.push_back({"", [this] { return UnlockRooms(); }});
+        _route.push_back({"every piece is placed", [this] { return Furnish(); }});
+        _route.push_back({"party", [this] { return Party(); }});
         _route.push_back({"", [this] { return CheckExitArrow(); }});
         _route.push_back({"at the exit", [this] { return WalkToExit(); }});
-        _route.push_back({"the house plays on after the exit", [this] { return PlaysOn(); }});
+        _route.push_back({"back on the street", [this] { return BackOnStreet(); }});
+        _route.push_back({"house 0 finished, the arrow points to house 1",
+                          [this] { return CheckNextHouseArrow(); }});
+        _route.push_back({"idle cash collected", [this] { return CollectIdleCash(); }});
     }
 
     // ---- steps
+
+    /// The street is steerable; a run that goes on inside a house skips the street's steps.
+    bool StreetStarted() {
+        if (_house.Ready()) return _quiet = true;
+        if (!_street.Ready()) return false;
+        const auto house = AutoplayStreetHouse(_street, 0);
+        return house && house->Script()->Level() >= 0;
+    }
+
+    /// Stands still on house 0's purchase pad until the house is bought.
+    bool BuyHouse() {
+        if (_house.Ready()) return _quiet = true;
+        if (!_street.Ready()) return false;
+        const auto house = AutoplayStreetHouse(_street, 0);
+        if (!house) return false;
+        if (house->Rank() >= 1) return true;
+        const auto& pad = house->Script()->buyHomeUpgrader;
+        if (pad) WalkTowards(pad->GetTransform()->Position(), 0.3f);
+        return false;
+    }
+
+    /// Walks into house 0's entry until the house is being played.
+    bool EnterHouse() {
+        if (_house.Ready()) return true;
+        if (!_street.Ready()) return false;
+        const auto house = AutoplayStreetHouse(_street, 0);
+        if (house && house->Script()->homeEntry)
+            WalkTowards(house->Script()->homeEntry->GetTransform()->Position(), 0.0f);
+        return false;
+    }
+
+    /// The exit has opened the street and the character can be steered there.
+    bool BackOnStreet() {
+        if (!_street.Ready() || engine::Time::TimeSeconds() - _since < 1.0f) return false;
+        const auto house = AutoplayStreetHouse(_street, 0);
+        return house && house->Script()->Level() >= 0 && !_street.chr->IsWalking();
+    }
+
+    /// House 0 is finished (rank 2) and the guide arrow points at house 1.
+    bool CheckNextHouseArrow() {
+        if (!_street.Ready()) return false;
+        const auto house = AutoplayStreetHouse(_street, 0);
+        const auto next = AutoplayStreetHouse(_street, 1);
+        if (!house || !next || house->Rank() != 2) return false;
+        const auto& arrow = _street.chr->arrowModule;
+        return arrow && arrow->Active() &&
+               arrow->TargetPos() == next->Script()->GetTransform()->Position();
+    }
+
+    /// Waits for house 0's idle cash and stands at its stack until it is in the wallet.
+    bool CollectIdleCash() {
+        if (!_street.Ready() || !_street.chr->wallet) return false;
+        const auto house = AutoplayStreetHouse(_street, 0);
+        const auto& income = house ? house->Script()->incomeUpdater : engine::Ref<IncomeUpdater>();
+        if (!income || !income->stack) return false;
+        const int32_t cash = _street.chr->wallet->GetAmount(0);
+        if (_idleCashFrom < 0) {
+            if (income->stack->GetTotalMoney() == 0) return false;
+            _idleCashFrom = cash;
+        }
+        if (cash > _idleCashFrom) {
+            std::printf("autoplay: %d idle cash collected, wallet %d\n", cash - _idleCashFrom,
+                        cash);
+            return true;
+        }
+        WalkTowards(income->GetTransform()->Position(), 0.3f);
+        return false;
+    }
 
     bool HouseStarted() {
         if (!_house.Ready()) return false;
@@ -262,6 +382,10 @@ private:
             _upgradeZone = nullptr;
             return true;
         }
+        if (!_upgradeZone && UpgradeBoughtBefore()) {
+            std::printf("autoplay: an upgrade was bought on an earlier run\n");
+            return _quiet = true;
+        }
         if (!_upgradeZone) ChooseUpgrade();
         if (!_upgradeZone) {
             if (_collectFrom || MoneyOnStacks() > 0) CollectIncome();
@@ -276,6 +400,52 @@ private:
         // Into the opener's trigger, then still until the menu opens.
         if (opener->popupDelayer->CurrentCharacter() == _house.chr) return false;
         WalkTowards(_upgradeZone->DropZoneInstance()->GetTransform()->Position(), 0.0f);
+        return false;
+    }
+
+    /// Collects income until the wallet holds the unlock price of the next locked room, then
+    /// stands on its unlock pad until the room opens; done when no room is locked.
+    bool UnlockRooms() {
+        if (!_house.Ready() || !_house.chr->wallet) return false;
+        std::shared_ptr<RoomSpawnerComponent::Data> locked;
+        for (const auto& content : RoomManager::Get(_house.player)->Rooms())
+            if (content.room.value && !content.room.value->IsUnlocked() &&
+                content.room.value->Room()) {
+                locked = content.room.value;
+                break;
+            }
+        if (_unlocking && _unlocking != locked) {
+            Milestone("unlocked the " + _unlocking->name);
+            _unlocking = nullptr;
+        }
+        if (!locked) return true;
+        const auto cost = locked->GetUpgradeCost();
+        const int32_t price = cost ? cost->GetCount(0) : 0;
+        const int32_t cash = _house.chr->wallet->GetAmount(0);
+        if (!_unlocking && cash < price) {
+            if (_collectFrom || MoneyOnStacks() > 0) CollectIncome();
+            return false;
+        }
+        _unlocking = locked;
+        const auto& pad = locked->Room()->roomUnlockRoot;
+        if (pad) WalkTowards(pad->Position(), 0.3f);
+        return false;
+    }
+
+    /// Stands still at the present box once it can be opened, then waits out the party; done
+    /// when the party has ended (or the house has no box).
+    bool Party() {
+        if (!_house.Ready()) return false;
+        using Present = PresentBoxSpawnerComponent::Data;
+        std::shared_ptr<Present> present;
+        if (_house.player->RootComponents)
+            for (const auto& entry : *_house.player->RootComponents)
+                if (auto found = std::dynamic_pointer_cast<Present>(entry.value)) present = found;
+        if (!present || present->CurrentState() == Present::State::Ended ||
+            present->PresentBoxOpenedBefore())
+            return true;
+        if (present->CurrentState() == Present::State::PartyReady && present->Box())
+            WalkTowards(present->Box()->GetTransform()->Position(), 0.8f);
         return false;
     }
 
@@ -303,6 +473,7 @@ private:
     /// start while the street is not in the catalogue), so the entry shows as a jump away
     /// from the zone.
     bool WalkToExit() {
+        if (_street.Ready()) return true;
         if (!_house.Ready()) return false;
         const auto exit = HomeExitZone::HomeManager::Get(_house.player)->homeExitZone;
         if (!exit) return false;
@@ -314,15 +485,6 @@ private:
         if (jumped || _exitDistance < 0.5f) return true;
         WalkTowards(target, 0.0f);
         return false;
-    }
-
-    /// Waits for the house the exit leaves the player in to be steerable again.
-    bool PlaysOn() {
-        if (engine::Time::TimeSeconds() - _since < 1.0f || !_house.Ready()) return false;
-        const auto& cameras = _house.director->CameraAndControls();
-        return cameras &&
-               cameras->CurrentPhase() == Director::CameraAndControlsManager::Phase::Standard &&
-               !_house.chr->IsWalking();
     }
 
     // ---- route finding
@@ -357,6 +519,14 @@ private:
         return best;
     }
 
+    /// Whether a placed piece of the house already has an upgrade (a run that goes on).
+    bool UpgradeBoughtBefore() const {
+        for (const auto& zone : AutoplayZones(*_house.player))
+            for (int32_t i = 0; i < zone->UpgradeCount(); ++i)
+                if (zone->IsUpgradeUnlocked(i)) return true;
+        return false;
+    }
+
     void ChooseUpgrade() {
         const int32_t cash = _house.chr->wallet->GetAmount(0);
         for (const auto& zone : AutoplayZones(*_house.player)) {
@@ -379,7 +549,9 @@ private:
 
     /// Steers towards `target` along the navigation mesh until within `near`.
     void WalkTowards(const engine::Vector3& target, float near) {
-        const engine::Vector3 at = _house.chr->GetTransform()->Position();
+        const engine::Ref<CharacterController> chr = _house.Ready() ? _house.chr : _street.chr;
+        if (!chr) return;
+        const engine::Vector3 at = chr->GetTransform()->Position();
         if ((Flat(target) - Flat(at)).Magnitude() <= near) return;
         engine::Vector3 next = target;
         if (engine::NavMesh::CalculatePath(at, target, -1, _path) && _path.Corners().size() >= 2) {
@@ -388,15 +560,29 @@ private:
                 if ((Flat(next) - Flat(at)).Magnitude() > 0.05f) break;
             }
         }
-        const engine::Vector3 direction = Flat(next - at);
+        engine::Vector3 direction = Flat(next - at);
         if (direction.Magnitude() < 1e-4f) return;
-        _steer = direction.Normalized();
+        direction = direction.Normalized();
+        // Walking into the house's exit leaves the house: keep clear of it unless it is the goal.
+        const auto exit = _house.Ready()
+                              ? HomeExitZone::HomeManager::Get(_house.player)->homeExitZone
+                              : engine::Ref<HomeExitZone>();
+        if (exit && (Flat(exit->GetTransform()->Position()) - Flat(target)).Magnitude() > 0.5f) {
+            const engine::Vector3 away = Flat(at - exit->GetTransform()->Position());
+            const float clear = kExitClearance - away.Magnitude();
+            if (clear > 0.0f && away.Magnitude() > 1e-4f)
+                direction =
+                    (direction + away.Normalized() * std::min(clear * 2.0f, 3.0f)).Normalized();
+        }
+        _steer = direction;
     }
 
     /// Presses, drags or lets go of the joystick so that the player walks along `_steer`,
     /// turned from the world into the house camera's view.
     void DriveStick() {
-        const engine::Ref<Joystick> stick = _house.Ready() ? _house.director->Controls() : nullptr;
+        const engine::Ref<Joystick> stick = _house.Ready()    ? _house.director->Controls()
+                                            : _street.Ready() ? _street.root->Controls()
+                                                              : nullptr;
         if (!stick || _steer.Magnitude() < 1e-4f) {
             if (_stickDown) engine::InputInjector::TouchUp(kStickFinger);
             _stickDown = false;
@@ -412,10 +598,13 @@ private:
             _stickDown = false;
             return;
         }
-        const auto& camera = _house.director->Camera();
-        const auto view = camera && camera->CameraToUpdate()
-                              ? camera->CameraToUpdate()->GetTransform()
-                              : engine::Ref<engine::Transform>();
+        const engine::Ref<engine::Camera> seen =
+            _house.Ready()
+                ? (_house.director->Camera() ? _house.director->Camera()->CameraToUpdate()
+                                             : engine::Ref<engine::Camera>())
+                : (_street.root->Camera() ? _street.root->Camera()->CameraToUpdate()
+                                          : engine::Ref<engine::Camera>());
+        const auto view = seen ? seen->GetTransform() : engine::Ref<engine::Transform>();
         const engine::Quaternion flat = ACameraComponentData::FlattenRotation(
             view ? view->Rotation() : engine::Quaternion::Identity);
         const engine::Vector3 local = engine::Quaternion::Inverse(flat) * _steer;
@@ -466,6 +655,9 @@ private:
     std::string _last;
     float _since = 0.0f;
     AutoplayHouse _house;
+    AutoplayStreet _street;
+    bool _quiet = false;
+    int32_t _idleCashFrom = -1;
     engine::Vector3 _steer;
     bool _stickDown = false;
     bool _tapDown = false;
@@ -480,6 +672,7 @@ private:
     int32_t _walletBefore = 0;
     int32_t _collectTarget = 0;
     std::shared_ptr<Zone> _upgradeZone;
+    std::shared_ptr<RoomSpawnerComponent::Data> _unlocking;
     int32_t _upgradeIndex = 0;
 };
 
@@ -494,18 +687,25 @@ std::string Autoplay::StateDump() {
     std::string dump;
     const auto centimetres = [](float v) { return std::to_string(std::lround(v * 100.0f)); };
     const AutoplayHouse house = FindAutoplayHouse();
-    if (house.chr) {
-        const engine::Vector3 at = house.chr->GetTransform()->Position();
+    const AutoplayStreet street = house.chr ? AutoplayStreet() : FindAutoplayStreet();
+    const engine::Ref<CharacterController> chr = house.chr ? house.chr : street.chr;
+    if (chr) {
+        const engine::Vector3 at = chr->GetTransform()->Position();
         dump += "player " + centimetres(at.x) + " " + centimetres(at.y) + " " + centimetres(at.z) +
                 "\n";
-        if (house.chr->wallet)
-            dump += "wallet " + std::to_string(house.chr->wallet->GetAmount(0)) + "\n";
+        if (chr->wallet) dump += "wallet " + std::to_string(chr->wallet->GetAmount(0)) + "\n";
     }
     if (house.player) {
         for (const auto& zone : AutoplayZones(*house.player))
             dump +=
                 "zone " + zone->SaveKey() + " " + std::to_string(zone->Mask().SaveValue()) + "\n";
         if (const auto progress = CargoLevel::Progress(*house.player))
+            for (const auto& line : progress->SortedRecordLines()) dump += line + "\n";
+    } else if (street.player) {
+        for (const auto& point : OutCashPointComponent::Manager::Get(street.player)->Points())
+            dump += "house " + std::to_string(point.value->levelID.Level()) + " rank " +
+                    std::to_string(point.value->Rank()) + "\n";
+        if (const auto progress = CargoLevel::Progress(*street.player))
             for (const auto& line : progress->SortedRecordLines()) dump += line + "\n";
     }
     dump += "stacks " + std::to_string(MoneyOnStacks()) + "\n";
@@ -523,13 +723,15 @@ uint64_t Autoplay::Hash(const std::string& text) {
 
 void Autoplay::Report() const {
     const AutoplayHouse house = FindAutoplayHouse();
+    const AutoplayStreet street = house.chr ? AutoplayStreet() : FindAutoplayStreet();
+    const engine::Ref<CharacterController> chr = house.chr ? house.chr : street.chr;
     int32_t total = 0;
     const int32_t placed = house.player ? PlacedPieces(*house.player, total) : 0;
     std::printf(
         "autoplay: %s after '%s': %d of %d pieces placed, wallet %d, %d money on the stacks\n",
         Finished() ? "finished" : "stopped",
         LastMilestone().empty() ? "(none)" : LastMilestone().c_str(), placed, total,
-        house.chr && house.chr->wallet ? house.chr->wallet->GetAmount(0) : 0, MoneyOnStacks());
+        chr && chr->wallet ? chr->wallet->GetAmount(0) : 0, MoneyOnStacks());
     std::printf("autoplay: state hash %016llx\n",
                 static_cast<unsigned long long>(Hash(StateDump())));
 }

@@ -1,8 +1,10 @@
-// The runner's scripted player: it plays a house of the cargo game through the game's own input,
-// as a person would, by pressing and dragging the house joystick and tapping menu buttons with
-// injected touches. Its route comes from the level it finds (box areas, the home area, the drop
-// zones that take the piece in hand, the rooms' money stacks, the exit), so it goes on from
-// whatever a saved house already holds. It prints each milestone as "autoplay: <milestone>" and,
+// The runner's scripted player: it plays the cargo game from the street through the game's own
+// input, as a person would, by pressing and dragging the joystick and tapping menu buttons with
+// injected touches: it buys and enters house 0, furnishes it, unlocks its rooms, opens its present
+// box and leaves for the street, where it collects the finished house's idle cash. Its route comes
+// from the level it finds (the street's houses, box areas, the home area, the drop zones that take
+// the piece in hand, the rooms' money stacks and unlock pads, the exit), so it goes on from
+// whatever a saved game already holds. It prints each milestone as "autoplay: <milestone>" and,
 // at the end, a hash of the game's state.
 #pragma once
 #include <cstdint>

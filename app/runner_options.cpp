@@ -115,7 +115,7 @@ const char* RunnerUsage() {
            "  --debug on|off   make the testers' debug menu and apply its overrides (default:\n"
            "                   off in release builds, on in debug builds)\n"
            "  --check          load every content file, print the faults and stop\n"
-           "  --autoplay       a scripted player plays the cargo house (--scene Cargo) through\n"
+           "  --autoplay       a scripted player plays the cargo game (--scene Cargo) through\n"
            "                   the joystick and taps, printing each milestone and at the end a\n"
            "                   hash of the game's state; the run ends when the script does (by\n"
            "                   --frames or --seconds at the latest, else after 600 s)\n";

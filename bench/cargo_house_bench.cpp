@@ -17,6 +17,7 @@
 #include "engine/core/object.h"
 #include "engine/core/test_world.h"
 #include "engine/files/temporary_folder.h"
+#include "game/context/cargo_game_context.h"
 #include "game/director/game_component_idle_shopping.h"
 #include "level/runtime/level_player.h"
 
@@ -32,9 +33,12 @@ bool HouseReady() {
     return false;
 }
 
-/// Loads the cargo scene and runs frames until the house is ready; false after 20 s of game time.
+/// Loads the cargo scene on its first house (the scene starts on the street) and runs frames
+/// until the house is ready; false after 20 s of game time.
 bool LoadAndStartHouse(engine::TestWorld& world) {
     engine::SceneLoader::LoadScene("scenes/Cargo");
+    for (const auto& context : engine::Object::FindObjectsOfType<CargoGameContext>())
+        context->startLevelOverride = ALevelSet::ID::New(0, 0);
     for (int frame = 0; frame < 1200; ++frame) {
         world.Step();
         if (HouseReady()) return true;

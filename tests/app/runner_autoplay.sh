@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The scripted player plays the cargo game's first house through the joystick and taps: the
-# milestones come in order, two runs end with the same state hash, and it equals the pinned
-# value (change it on purpose when the rules of the game change). A run stopped half-way by its
-# frame limit and started again on its data folder finds the placed furniture and the money as
-# they were left, and goes on to finish.
+# The scripted player plays the cargo game from the street through the joystick and taps: it buys
+# and enters house 0, furnishes it (unlocking the locked room on its pad), opens the present box
+# for the party, leaves for the street, where house 0 is finished, the arrow points to house 1 and
+# its idle cash is collected. The milestones come in order, two runs end with the same state hash,
+# and it equals the pinned value (change it on purpose when the rules of the game change). A run
+# stopped half-way by its frame limit and started again on its data folder finds the placed
+# furniture, the unlocked room and the money as they were left, and goes on to finish.
 set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
-golden="22d7a6f2524793ce"
+golden="ef8f8f47d21900fc"
 
 . "$(dirname "$0")/expect.sh"
 
@@ -22,7 +24,10 @@ hash_of() { sed -n 's/^autoplay: state hash //p' <<<"$1"; }
 mkdir "$data/first" "$data/second" "$data/stopped"
 first="$(play "$data/first")"
 milestones="$(sed -n 's/^\[[0-9.]* s\] autoplay: //p' <<<"$first")"
-expected="house start
+expected="street start
+bought house 0
+entered house 0
+house start
 took a box
 opened the box: Table
 placed Table
@@ -38,16 +43,34 @@ placed Lamp
 every piece the open rooms take is placed
 income collected
 upgrade bought
-5 of 10 pieces placed, the others wait for locked rooms
+unlocked the Bedroom
+took a box
+opened the box: Bed
+placed Bed
+took a box
+opened the box: Bookshelf
+placed Bookshelf
+took a box
+opened the box: Books
+placed Books
+took a box
+opened the box: Lamp
+placed Lamp
+every piece is placed
+party
+all basic furniture placed, the arrow points to the exit
 at the exit
-the house plays on after the exit"
+back on the street
+house 0 finished, the arrow points to house 1
+idle cash collected"
 if [[ "$milestones" != "$expected" ]]; then
     echo "the milestones differ from the route:" >&2
     diff <(echo "$expected") <(echo "$milestones") >&2 || true
     exit 1
 fi
 expect "$first" "autoplay: bought upgrade 0 of Table"
-expect "$first" "autoplay: finished after 'the house plays on after the exit': 5 of 10 pieces placed"
+expect "$first" "autoplay: finished after 'idle cash collected'"
+expect "$first" "street house 0: bought and finished"
 
 second="$(play "$data/second")"
 if [[ "$(hash_of "$first")" != "$(hash_of "$second")" ]]; then
@@ -59,15 +82,16 @@ if [[ "$(hash_of "$first")" != "$golden" ]]; then
     exit 1
 fi
 
-# Stopped after two pieces of the route, then started again on the same folder.
-stopped="$(play "$data/stopped" --frames 1260)"
-expect "$stopped" "autoplay: stopped after 'placed Left Cushion': 3 of 10 pieces placed"
+# Stopped after the first piece of the unlocked room, then started again on the same folder.
+stopped="$(play "$data/stopped" --frames 3900)"
+expect "$stopped" "autoplay: stopped after 'placed Bed': 6 of 10 pieces placed"
 left="$(sed -n "s/^autoplay: stopped after '[^']*': \(.*\)$/\1/p" <<<"$stopped")"
 resumed="$(play "$data/stopped")"
 expect "$resumed" "autoplay: found $left"
-if grep -q "autoplay: placed Table\|autoplay: placed Left Cushion" <<<"$resumed"; then
-    echo "a piece placed before the stop was placed again" >&2
+if grep -q "autoplay: placed Table\|autoplay: placed Bed\|autoplay: unlocked the\|autoplay: bought upgrade" <<<"$resumed"; then
+    echo "a piece, a room or an upgrade bought before the stop was bought again" >&2
     exit 1
 fi
-expect "$resumed" "autoplay: placed Lamp"
-expect "$resumed" "autoplay: finished after 'the house plays on after the exit': 5 of 10 pieces placed"
+expect "$resumed" "autoplay: placed Books"
+expect "$resumed" "autoplay: finished after 'idle cash collected'"
+expect "$resumed" "street house 0: bought and finished"

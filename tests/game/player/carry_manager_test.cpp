@@ -31,6 +31,8 @@
 #include "game/player/character_controller.h"
 #include "game/player/item_place_animator.h"
 #include "game/player/prime_popup_manager.h"
+#include "game/rooms/room_manager.h"
+#include "game/rooms/room_script.h"
 #include "idle/items/item_pool.h"
 #include "idle/navigation/navigation_actions.h"
 #include "idle/transfer/wallet_item_depositor.h"
@@ -61,7 +63,8 @@ protected:
         engine::AssetDatabase::SetContentRoot(GAME_CONTENT);
     }
 
-    /// Boots the cargo scene, which opens the first house, and puts the player on it at `at`.
+    /// Boots the cargo scene on the first house (the scene itself starts on the street) and puts
+    /// the player on it at `at`.
     void Start(bool watchAdverts = false, const engine::Vector3& at = {-4, 0, 9}) {
         engine::sdk::SimulatedServices::RemoteConfig().SetValues({{"initialPrimeCargoDelay", "3"}});
         engine::SceneLoader::LoadScene("scenes/Cargo");
@@ -74,6 +77,7 @@ protected:
                          : context->GetGameObject()->AddComponent<ProbeAdverts>();
         adverts = probe;
         context->adManager = probe;
+        context->startLevelOverride = ALevelSet::ID::New(0, 0);
         context->GetGameObject()->SetActive(true);
         engine::Ref<VarivAdovovOzozu::UI::MenuManager> flow;
         for (int frame = 0; frame < 200; ++frame) {
@@ -469,6 +473,43 @@ TEST(ItemPlaceAnimatorTest, EntriesLandOneAfterAnotherEachReportedOnce) {
         EXPECT_EQ(parts[i]->Parent(), parent);
         EXPECT_EQ(parts[i]->LocalPosition(), engine::Vector3(0, float(i), 0));
     }
+}
+
+TEST_F(FirstHouse, TheLockedRoomOpensForItsPriceToThePlayerStandingOnItsUnlockPad) {
+    Start();
+    std::shared_ptr<RoomSpawnerComponent::Data> bedroom;
+    for (const auto& content : RoomManager::Get(player)->Rooms())
+        if (content.room.value && content.room.value->name == "Bedroom")
+            bedroom = content.room.value;
+    ASSERT_TRUE(bedroom && bedroom->Room());
+    ASSERT_FALSE(bedroom->IsUnlocked());
+    const engine::Vector3 pad = bedroom->Room()->roomUnlockRoot->Position();
+    const engine::Vector3 aside = pad + engine::Vector3(0.0f, 0.0f, -4.0f);
+
+    // Short of the price: what the wallet holds is paid and kept towards the room.
+    ASSERT_TRUE(chr->wallet->Change(ItemCluster::ItemContent(0, 100), "test"));
+    ASSERT_TRUE(WalkTo(pad, 0.3f));
+    _world->RunFor(3.0f);
+    EXPECT_FALSE(bedroom->IsUnlocked());
+    EXPECT_EQ(chr->wallet->GetAmount(0), 0);
+
+    // The rest on a later visit opens the room, and the room stays open in the next session.
+    ASSERT_TRUE(WalkTo(aside, 0.3f));
+    ASSERT_TRUE(chr->wallet->Change(ItemCluster::ItemContent(0, 60), "test"));
+    ASSERT_TRUE(WalkTo(pad, 0.3f));
+    _world->RunFor(3.0f);
+    EXPECT_TRUE(bedroom->IsUnlocked());
+    EXPECT_EQ(chr->wallet->GetAmount(0), 10);
+    EXPECT_FALSE(bedroom->Room()->roomUnlockRoot->GetGameObject()->ActiveSelf());
+
+    Restart();
+    Start();
+    bool reopened = false;
+    for (const auto& content : RoomManager::Get(player)->Rooms())
+        if (content.room.value && content.room.value->name == "Bedroom")
+            reopened = content.room.value->IsUnlocked();
+    EXPECT_TRUE(reopened);
+    EXPECT_EQ(chr->wallet->GetAmount(0), 10);
 }
 
 }  // namespace
