@@ -14,7 +14,6 @@
 #include "shell/context/base_level_player.h"
 
 LEVEL_COMPONENT_DEFINE(PresentBoxSpawnerComponent)
-REFLECT_DEFINE(PresentBoxSpawnerComponent::Data::ActionTime)
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include "engine/reflect/reflect.h"
 #include "foundation/timing/routine_manager.h"
+#include "game/guests/guest_manager_component.h"
 #include "game/party/ending_manager.h"
 #include "game/party/present_box.h"
 #include "level/components/component_support.h"
@@ -36,18 +37,11 @@ public:
             Ended = 5,
         };
 
-        /// A count of placed furniture at which something happens.
-        struct ActionTime {
-            int32_t cargoCount = 0;
-
-            REFLECT_STRUCT(PresentBoxSpawnerComponent::Data::ActionTime, cargoCount)
-        };
-
         /// The saved flag's key without the level: "present_box" + the level identifier.
         static constexpr const char* c_saveKeyPrefix = "present_box";
 
         /// Placed normal pieces needed before the box shows.
-        ActionTime spawnTime;
+        GuestSpawnerComponent::Data::ActionTime spawnTime;
 
         std::shared_ptr<LogicConnections> Connections() const override { return _connections; }
         void SetConnections(std::shared_ptr<LogicConnections> connections) override {
