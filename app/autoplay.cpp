@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -19,6 +21,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rect_transform_utility.h"
 #include "engine/ui/selectable.h"
+#include "foundation/containers/short_pair.h"
 #include "foundation/serialization/base_game_progress.h"
 #include "game/cargo/box_control_script.h"
 #include "game/cargo/box_drop_zone.h"
@@ -30,6 +33,7 @@
 #include "game/director/home_exit_zone.h"
 #include "game/dropzones/drop_zone_component.h"
 #include "game/dropzones/item_drop_zone.h"
+#include "game/guests/guest_manager_component.h"
 #include "game/market/upgrade_market_menu.h"
 #include "game/party/present_box_spawner_component.h"
 #include "game/player/carry_manager.h"
@@ -49,6 +53,7 @@ namespace {
 
 using Director = GameComponentIdleShopping::Data;
 using Zone = DropZoneComponent::Data;
+using Guest = GuestSpawnerComponent::Data;
 
 /// The finger that holds the joystick and the one that taps buttons.
 constexpr int32_t kStickFinger = 7;
@@ -143,6 +148,26 @@ int32_t MoneyOnStacks() {
     return total;
 }
 
+/// The house's guests in their registration order; none without a guest manager.
+std::vector<std::shared_ptr<Guest>> AutoplayGuests(const engine::Ref<LevelPlayer>& player) {
+    const auto manager = GuestManagerComponent::Get(player);
+    if (!manager || !manager->IsInitialized()) return {};
+    std::vector<std::shared_ptr<Guest>> guests;
+    for (const auto& guest : manager->Guests())
+        if (guest->Guest && guest->Guest->Interactions()) guests.push_back(guest);
+    return guests;
+}
+
+std::string GuestName(const Guest& guest) { return guest.Guest->Interactions()->displayName; }
+
+/// The guest's popup while it is open for the player.
+engine::Ref<GuestPopup> OpenGuestPopup(const Guest& guest) {
+    const auto& opener = guest.Guest->menuOpener;
+    if (!opener || !opener->Menu() || opener->Menu()->CurrentState() != BaseMenu::State::Open)
+        return {};
+    return opener->Menu();
+}
+
 std::string PieceName(const engine::Ref<CargoItem>& item) {
     if (!item) return "?";
     std::string name = item->GetGameObject()->Name();
@@ -181,12 +206,15 @@ public:
         _street = _house.Ready() ? AutoplayStreet() : FindAutoplayStreet();
         _steer = {};
         _tapLifted = ReleaseTap();
+        WatchGuests();
+        _meeting = nullptr;
         while (_step < _route.size() && _route[_step].done()) {
             if (!_quiet) Milestone(_route[_step].name);
             _quiet = false;
             ++_step;
             _since = engine::Time::TimeSeconds();
         }
+        CloseStrayGuestPopups();
         DriveStick();
     }
     [[nodiscard]] bool Finished() const { return _step >= _route.size(); }
@@ -214,6 +242,7 @@ private:
         _route.push_back({"income collected", [this] { return CollectIncome(); }});
         _route.push_back({"upgrade bought", [this] { return BuyUpgrade(); }});
         _route.push_back({"", [this] { return UnlockRooms(); }});
+        _route.push_back({"", [this] { return MeetGuests(); }});
         _route.push_back({"every piece is placed", [this] { return Furnish(); }});
         _route.push_back({"party", [this] { return Party(); }});
         _route.push_back({"", [this] { return CheckExitArrow(); }});
@@ -394,7 +423,7 @@ private:
         const auto& opener = _upgradeZone->DropZoneInstance()->upgradeManager;
         const auto& menu = opener->Menu();
         if (menu && menu->CurrentState() == BaseMenu::State::Open) {
-            TapOption(*menu, _upgradeIndex);
+            (void)TapCell(menu->options, _upgradeIndex);
             return false;
         }
         // Into the opener's trigger, then still until the menu opens.
@@ -430,6 +459,134 @@ private:
         const auto& pad = locked->Room()->roomUnlockRoot;
         if (pad) WalkTowards(pad->Position(), 0.3f);
         return false;
+    }
+
+    /// Says when the player has welcomed a guest it saw waiting.
+    void WatchGuests() {
+        if (!_house.Ready()) return;
+        for (const auto& guest : AutoplayGuests(_house.player)) {
+            const bool entered = guest->CurrentState() == Guest::State::Entered;
+            const auto seen = _guestEntered.try_emplace(GuestName(*guest), entered);
+            if (!seen.second && entered && !seen.first->second)
+                Milestone("welcomed " + GuestName(*guest));
+            seen.first->second = entered;
+        }
+    }
+
+    /// Meets every guest that lives in the house: stands in its talk area until its popup
+    /// opens, takes the first guest's premium option (through a rewarded advert) and the
+    /// others' first standard option, and waits out the interaction. A guest still at the home
+    /// entry is welcomed first; one met on an earlier run is left alone.
+    bool MeetGuests() {
+        if (!_house.Ready()) return false;
+        const auto guests = AutoplayGuests(_house.player);
+        if (!_meetingGuest) {
+            for (size_t i = 0; i < guests.size() && !_meetingGuest; ++i) {
+                const auto& guest = guests[i];
+                const std::string name = GuestName(*guest);
+                if (_met.count(name) || guest->CurrentState() == Guest::State::NotEntered ||
+                    guest->CurrentState() == Guest::State::WaitingForCargoCount)
+                    continue;
+                if (guest->DoneInteractionCount() > 0) {
+                    std::printf("autoplay: %s was met on an earlier run\n", name.c_str());
+                    _met.insert(name);
+                    continue;
+                }
+                _meetingGuest = guest;
+                _meetPremium = i == 0;
+                _doneBefore = guest->DoneInteractionCount();
+                _chosen.clear();
+                _offered = false;
+            }
+            if (!_meetingGuest) return true;
+        }
+        const auto& guest = *_meetingGuest;
+        const auto& ai = guest.Guest;
+        const std::string name = GuestName(guest);
+        _meeting = _meetingGuest;
+        if (guest.CurrentState() == Guest::State::WaitingToEnter) {
+            Welcome();
+            return false;
+        }
+        const bool busy = ai->interactionHandler && ai->interactionHandler->IsBusy();
+        if (guest.DoneInteractionCount() > _doneBefore && !busy) {
+            const auto progress = CargoLevel::Progress(*_house.player);
+            const ShortPair saved(progress ? progress->GetInt(guest.SavedInteraction().SaveKey(), 0)
+                                           : 0);
+            Milestone(engine::Format("{0}: {1} done{2}, level {3} saved", name, _chosen,
+                                     _chosenPremium ? " (premium)" : "", saved.value1 + 1));
+            _met.insert(name);
+            _meetingGuest = nullptr;
+            return false;
+        }
+        if (busy) return false;
+        if (const auto popup = OpenGuestPopup(guest)) {
+            const auto& offered = popup->ShownVariants();
+            if (!_offered) {
+                std::string titles;
+                for (const auto& variant : offered)
+                    titles += (titles.empty() ? "" : ", ") + variant.title;
+                Milestone(name + " offers " + titles);
+                _offered = true;
+            }
+            const auto& levels = ai->Interactions()->interactionLevels;
+            const int32_t level = ai->InteractionLevel();
+            if (level < 0 || level >= levels.LengthOrZero() || !popup->Interactable()) return false;
+            const auto& options = levels[level].options;
+            int32_t choice = -1;
+            for (int32_t i = 0; i < options.LengthOrZero() && choice < 0; ++i)
+                if (options[i].premium == _meetPremium) choice = i;
+            if (choice < 0) choice = 0;
+            if (choice < static_cast<int32_t>(offered.size()) && TapCell(popup->options, choice)) {
+                _chosen = offered[static_cast<size_t>(choice)].title;
+                _chosenPremium = options[choice].premium;
+            }
+            return false;
+        }
+        if (!_chosen.empty()) return false;  // the choice is made: the interaction starts
+        if (!ai->menuOpener || !ai->menuOpener->Enabled()) {
+            if (ai->ReadyToDoInteraction() && !ai->HasCharaacterInteractionToDo()) {
+                std::printf("autoplay: %s has nothing to offer\n", name.c_str());
+                _met.insert(name);
+                _meetingGuest = nullptr;
+            }
+            return false;  // the guest walks to its place or waits out its cooldown
+        }
+        WalkTowards(TalkPoint(*ai), 0.3f);
+        return false;
+    }
+
+    /// The middle of the guest's talk area, where standing still opens its popup.
+    static engine::Vector3 TalkPoint(const GuestAI& ai) {
+        const auto box = ai.characterTrigger ? ai.characterTrigger.As<engine::BoxCollider>()
+                                             : engine::Ref<engine::BoxCollider>();
+        if (!box) return ai.GetTransform()->Position();
+        return box->GetTransform()->TransformPoint(box->Center());
+    }
+
+    /// Steps beside the home entry, then onto it: entering the home area empty-handed welcomes
+    /// the guest waiting there.
+    void Welcome() {
+        const auto manager = GuestManagerComponent::Get(_house.player);
+        if (!manager) return;
+        const engine::Vector3 entry = manager->HomeEnterPose().position;
+        const engine::Vector3 beside = entry + engine::Vector3(3.0f, 0.0f, 0.0f);
+        const engine::Vector3 target = _welcomeOutside ? entry : beside;
+        const engine::Vector3 at = _house.chr->GetTransform()->Position();
+        if ((Flat(target) - Flat(at)).Magnitude() <= 0.3f) _welcomeOutside = !_welcomeOutside;
+        WalkTowards(target, 0.0f);
+    }
+
+    /// Closes the guest popup when it opened by itself (the player stood still in a guest's
+    /// talk area on its way elsewhere).
+    void CloseStrayGuestPopups() {
+        if (!_house.Ready() || _meeting) return;
+        for (const auto& guest : AutoplayGuests(_house.player))
+            if (const auto popup = OpenGuestPopup(*guest)) {
+                if (TapButton(popup->closeButton))
+                    std::printf("autoplay: closed %s's popup\n", GuestName(*guest).c_str());
+                return;
+            }
     }
 
     /// Stands still at the present box once it can be opened, then waits out the party; done
@@ -615,19 +772,26 @@ private:
         engine::InputInjector::TouchMove(kStickFinger, kStickPress + offset);
     }
 
-    /// Taps the buy button of option `index` of the open market.
-    void TapOption(const UpgradeMarketMenu& menu, int32_t index) {
-        if (_stickDown || _tapLifted) return;  // the stick lets go first; one tap a frame
-        if (index >= menu.options.Count()) return;
-        const auto option = menu.options[index];
-        if (!option || option->buttons.LengthOrZero() == 0 || !option->buttons[0]->button) return;
-        const auto& button = option->buttons[0]->button;
+    /// Taps the button of cell `index` of `cells` (a menu's options); true when the finger
+    /// went down on it.
+    bool TapCell(const UICollection<UIItem>& cells, int32_t index) {
+        if (index < 0 || index >= cells.Count()) return false;
+        const auto cell = cells[index];
+        if (!cell || cell->buttons.LengthOrZero() == 0 || !cell->buttons[0]) return false;
+        return TapButton(cell->buttons[0]->button);
+    }
+    /// Taps `button` where it shows, when it is interactable and nothing lies above it; true
+    /// when the finger went down on it.
+    bool TapButton(const engine::Ref<engine::Button>& button) {
+        if (_stickDown || _tapLifted) return false;  // the stick lets go first; one tap a frame
+        if (!button || !button->IsInteractable()) return false;
         const auto rect = button->GetComponent<engine::RectTransform>();
-        if (!rect || !button->IsInteractable()) return;
+        if (!rect) return false;
         const engine::Vector2 point = ScreenCentre(*rect);
-        if (!TopHitIsWithin(point, *button->GetTransform())) return;
+        if (!TopHitIsWithin(point, *button->GetTransform())) return false;
         engine::InputInjector::TouchDown(kTapFinger, point);
         _tapDown = true;
+        return true;
     }
     /// Whether the first object under `point` is `target` or lies within it.
     bool TopHitIsWithin(const engine::Vector2& point, const engine::Transform& target) {
@@ -674,6 +838,16 @@ private:
     std::shared_ptr<Zone> _upgradeZone;
     std::shared_ptr<RoomSpawnerComponent::Data> _unlocking;
     int32_t _upgradeIndex = 0;
+    std::map<std::string, bool> _guestEntered;
+    std::set<std::string> _met;
+    std::shared_ptr<Guest> _meetingGuest;
+    std::shared_ptr<Guest> _meeting;
+    bool _meetPremium = false;
+    int32_t _doneBefore = 0;
+    std::string _chosen;
+    bool _chosenPremium = false;
+    bool _offered = false;
+    bool _welcomeOutside = false;
 };
 
 Autoplay::Autoplay() : _script(std::make_unique<Script>()) {}

@@ -62,11 +62,7 @@ void GuestPopup::Open(const engine::Ref<UI::MenuManager>& manager,
             const auto click =
                 UIItem::Button::ClickAction::Handler::Bind(this, &GuestPopup::OnClick);
             const std::shared_ptr<UIItem::Button>& part = cell->buttons[0];
-            // A reused cell listens once.
-            if (part->button)
-                part->button->onClick -=
-                    engine::Action<>::Handler::BindWeak(part, &UIItem::Button::ButtonAction);
-            part->Initialize(0, cell);
+            part->Initialize(0, cell);  // a reused cell listens once
             part->OnClick -= click;
             part->OnClick += click;
         }

@@ -20,10 +20,13 @@ bool TryGet(const engine::Array<engine::Ref<T>>& array, int32_t index, engine::R
 void UIItem::Button::Initialize(int32_t index, const engine::Ref<UIItem>& item) {
     _index = index;
     _item = item;
-    // The listener holds the part weakly: a click after the cell went does nothing.
-    if (button)
-        button->onClick +=
-            engine::Action<>::Handler::BindWeak(weak_from_this().lock(), &Button::ButtonAction);
+    // The listener holds the part weakly: a click after the cell went does nothing. A part
+    // initialised again (its cell woken after a menu set it up) still listens once.
+    if (!button) return;
+    const auto listener =
+        engine::Action<>::Handler::BindWeak(weak_from_this().lock(), &Button::ButtonAction);
+    button->onClick -= listener;
+    button->onClick += listener;
 }
 
 void UIItem::Button::ButtonAction() { OnClick.Invoke(_item, _index); }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The scripted player plays the cargo game from the street through the joystick and taps: it buys
-# and enters house 0, furnishes it (unlocking the locked room on its pad), opens the present box
-# for the party, leaves for the street, where house 0 is finished, the arrow points to house 1 and
-# its idle cash is collected. The milestones come in order, two runs end with the same state hash,
+# and enters house 0, furnishes it (unlocking the locked room on its pad), welcomes its two guests,
+# takes a premium option with the first (through a simulated rewarded advert) and a standard one
+# with the second, opens the present box for the party, leaves for the street, where house 0 is
+# finished, the arrow points to house 1 and its idle cash is collected. The milestones come in order, two runs end with the same state hash,
 # and it equals the pinned value (change it on purpose when the rules of the game change). A run
 # stopped half-way by its frame limit and started again on its data folder finds the placed
 # furniture, the unlocked room and the money as they were left, and goes on to finish.
@@ -10,7 +11,7 @@ set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
-golden="ef8f8f47d21900fc"
+golden="04f7e395c2997c0f"
 
 . "$(dirname "$0")/expect.sh"
 
@@ -31,12 +32,14 @@ house start
 took a box
 opened the box: Table
 placed Table
+welcomed Mia
 took a box
 opened the box: Left Cushion
 placed Left Cushion
 took a box
 opened the box: Right Cushion
 placed Right Cushion
+welcomed Leo
 took a box
 opened the box: Lamp
 placed Lamp
@@ -44,6 +47,10 @@ every piece the open rooms take is placed
 income collected
 upgrade bought
 unlocked the Bedroom
+Mia offers Wave, Dance
+Mia: Dance done (premium), level 2 saved
+Leo offers Fist bump, Juggle
+Leo: Fist bump done, level 1 saved
 took a box
 opened the box: Bed
 placed Bed
@@ -83,15 +90,16 @@ if [[ "$(hash_of "$first")" != "$golden" ]]; then
 fi
 
 # Stopped after the first piece of the unlocked room, then started again on the same folder.
-stopped="$(play "$data/stopped" --frames 3900)"
+stopped="$(play "$data/stopped" --frames 4400)"
 expect "$stopped" "autoplay: stopped after 'placed Bed': 6 of 10 pieces placed"
 left="$(sed -n "s/^autoplay: stopped after '[^']*': \(.*\)$/\1/p" <<<"$stopped")"
 resumed="$(play "$data/stopped")"
 expect "$resumed" "autoplay: found $left"
-if grep -q "autoplay: placed Table\|autoplay: placed Bed\|autoplay: unlocked the\|autoplay: bought upgrade" <<<"$resumed"; then
-    echo "a piece, a room or an upgrade bought before the stop was bought again" >&2
+if grep -q "autoplay: placed Table\|autoplay: placed Bed\|autoplay: unlocked the\|autoplay: bought upgrade\|autoplay: .* done" <<<"$resumed"; then
+    echo "a piece, a room, an upgrade or a guest's interaction had before the stop came again" >&2
     exit 1
 fi
+expect "$resumed" "autoplay: Mia was met on an earlier run"
 expect "$resumed" "autoplay: placed Books"
 expect "$resumed" "autoplay: finished after 'idle cash collected'"
 expect "$resumed" "street house 0: bought and finished"

@@ -36,12 +36,14 @@ public:
 class ProbeRewards : public engine::Behaviour, public IAdManager {
 public:
     IAdManager::RewardedFinish pending;
+    int32_t shows = 0;
     bool IsAdsActive() const override { return true; }
     void SetIsAdsActive(bool) override {}
     bool IsInterstitialAvailable() override { return false; }
     void ShowInterstitial(InterstitialStateChange, const std::string&) override {}
     bool ShowRewarded(engine::Action<>, RewardedFinish finish, const std::string&) override {
         pending = std::move(finish);
+        ++shows;
         return true;
     }
     void Answer(RewardedResult result) { std::exchange(pending, {}).Invoke(result); }
@@ -84,24 +86,30 @@ class GuestPopupTest : public CargoContextTest {
 protected:
     GuestPopupTest() {
         Boot();
-        auto go = engine::GameObject::Create("Guest Popup");
-        go->SetActive(false);
-        popup = go->AddComponent<GuestPopup>();
-        popup->canvas = go->AddComponent<engine::Canvas>();
-        popup->raycaster = go->AddComponent<engine::GraphicRaycaster>();
-        popup->options.predefinedItems =
-            engine::Array<Ref<UIItem>>{MakeCell("standard", go), MakeCell("premium", go)};
         for (const char* name : {"plain", "gold", "diamond"}) {
             auto sprite = engine::Object::Create<engine::Sprite>();
             sprite->SetName(name);
             sprites.push_back(sprite);
         }
-        popup->bgSprites = engine::Array<Ref<engine::Sprite>>(sprites.begin(), sprites.end());
-        popup->closeButton = engine::GameObject::Create("close")->AddComponent<engine::Button>();
-        go->SetActive(true);
+        popup = MakePopup();
+        popup->GetGameObject()->SetActive(true);
         handle = engine::GameObject::Create("handle")->AddComponent<ProbeHandle>();
         rewards = context->GetGameObject()->AddComponent<ProbeRewards>();
         context->adManager = rewards;
+    }
+
+    /// A popup whose object has never been active.
+    Ref<GuestPopup> MakePopup() {
+        auto go = engine::GameObject::Create("Guest Popup");
+        go->SetActive(false);
+        auto made = go->AddComponent<GuestPopup>();
+        made->canvas = go->AddComponent<engine::Canvas>();
+        made->raycaster = go->AddComponent<engine::GraphicRaycaster>();
+        made->options.predefinedItems =
+            engine::Array<Ref<UIItem>>{MakeCell("standard", go), MakeCell("premium", go)};
+        made->bgSprites = engine::Array<Ref<engine::Sprite>>(sprites.begin(), sprites.end());
+        made->closeButton = engine::GameObject::Create("close")->AddComponent<engine::Button>();
+        return made;
     }
 
     void Open(const std::vector<Option>& options, int32_t visits, int32_t level) {
@@ -171,6 +179,18 @@ TEST_F(GuestPopupTest, APremiumOptionIsChosenOnlyOnceItsAdvertIsClaimed) {
     EXPECT_TRUE(handle->closes.empty());
 
     Click(1);
+    rewards->Answer(RewardedResult::Finished);
+    _world->Step(4);
+    ASSERT_EQ(handle->closes.size(), 1u);
+    EXPECT_EQ(handle->closes[0], std::make_pair(1, std::string("Party")));
+}
+
+TEST_F(GuestPopupTest, APopupFirstShownByItsOpeningClaimsOneAdvertPerClick) {
+    // Its cells wake when the popup is pushed, after it has set them up.
+    popup = MakePopup();
+    Open({MakeOption({"Wave"}), MakeOption({"Party"}, true)}, 0, 0);
+    Click(1);
+    EXPECT_EQ(rewards->shows, 1);
     rewards->Answer(RewardedResult::Finished);
     _world->Step(4);
     ASSERT_EQ(handle->closes.size(), 1u);
