@@ -19,6 +19,8 @@
 #include "engine/core/time.h"
 #include "engine/files/temporary_folder.h"
 #include "engine/sdk/simulated_services.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "foundation/serialization/base_game_progress.h"
 #include "game/cargo/box_drop_zone.h"
 #include "game/cargo/cargo_level.h"
@@ -27,6 +29,7 @@
 #include "game/context/cargo_game_context.h"
 #include "game/director/game_component_idle_shopping.h"
 #include "game/dropzones/drop_zone_component.h"
+#include "game/house/house_info_extension.h"
 #include "game/player/carry_manager.h"
 #include "game/player/character_controller.h"
 #include "game/player/item_place_animator.h"
@@ -37,6 +40,7 @@
 #include "idle/navigation/navigation_actions.h"
 #include "idle/transfer/wallet_item_depositor.h"
 #include "level/components/camera_components.h"
+#include "shell/flow/game_hud.h"
 #include "shell/flow/menu_manager.h"
 #include "tests/game/game_fixture.h"
 
@@ -280,6 +284,17 @@ TEST_F(FirstHouse, TakesCarriesOpensAndPlacesAndTheRoomsMoneyReachesTheWallet) {
     ASSERT_TRUE(WalkTo(depositor->GetTransform()->Position(), 0.3f));
     _world->RunFor(4.0f);
     EXPECT_GT(chr->wallet->GetAmount(0), before);
+
+    // The HUD shows the wallet and the house's progress.
+    const auto huds = engine::Object::FindObjectsOfType<GameHud>();
+    ASSERT_EQ(huds.size(), 1u);
+    const auto amount = huds.front()->GetTransform()->Find("Money/Amount");
+    ASSERT_TRUE(amount);
+    EXPECT_EQ(amount->GetComponent<engine::Text>()->GetText(),
+              std::to_string(chr->wallet->GetAmount(0)));
+    const auto info = huds.front()->GetComponentInChildren<HouseInfoExtension>();
+    ASSERT_TRUE(info && info->filledImage);
+    EXPECT_GT(info->filledImage->FillAmount(), 0.0f);
 }
 
 TEST_F(FirstHouse, TheTimerRunsOnlyWithABoxInReachAndWalkingResetsIt) {
