@@ -260,7 +260,9 @@ private:
         if (_house.Ready()) return _quiet = true;
         if (!_street.Ready()) return false;
         const auto house = AutoplayStreetHouse(_street, 0);
-        return house && house->Script()->Level() >= 0;
+        if (!house || house->Script()->Level() < 0) return false;
+        _rankAtStart = house->Rank();
+        return true;
     }
 
     /// Stands still on house 0's purchase pad until the house is bought.
@@ -292,12 +294,19 @@ private:
         return house && house->Script()->Level() >= 0 && !_street.chr->IsWalking();
     }
 
-    /// House 0 is finished (rank 2) and the guide arrow points at house 1.
+    /// House 0 is finished (rank 2) and the guide arrow points at house 1. The street points
+    /// out the next house only on the first visit after the finish: a game finished on an
+    /// earlier run is only checked for the rank.
     bool CheckNextHouseArrow() {
         if (!_street.Ready()) return false;
         const auto house = AutoplayStreetHouse(_street, 0);
         const auto next = AutoplayStreetHouse(_street, 1);
         if (!house || !next || house->Rank() != 2) return false;
+        if (_rankAtStart == 2) {
+            std::printf(
+                "autoplay: house 0 was finished and house 1 pointed out on an earlier run\n");
+            return _quiet = true;
+        }
         const auto& arrow = _street.chr->arrowModule;
         return arrow && arrow->Active() &&
                arrow->TargetPos() == next->Script()->GetTransform()->Position();
@@ -822,6 +831,8 @@ private:
     AutoplayStreet _street;
     bool _quiet = false;
     int32_t _idleCashFrom = -1;
+    /// House 0's rank when the street was first seen; -1 before.
+    int32_t _rankAtStart = -1;
     engine::Vector3 _steer;
     bool _stickDown = false;
     bool _tapDown = false;

@@ -103,3 +103,13 @@ expect "$resumed" "autoplay: Mia was met on an earlier run"
 expect "$resumed" "autoplay: placed Books"
 expect "$resumed" "autoplay: finished after 'idle cash collected'"
 expect "$resumed" "street house 0: bought and finished"
+
+# A finished game played again: nothing is placed, bought or met twice, and the run still ends on
+# the street collecting idle cash (the next house was pointed out on the first run).
+replayed="$(play "$data/first")"
+if grep -q "autoplay: placed \|autoplay: unlocked the\|autoplay: bought upgrade\|autoplay: .* done" <<<"$replayed"; then
+    echo "the replay of a finished game did something twice" >&2
+    exit 1
+fi
+expect "$replayed" "autoplay: house 0 was finished and house 1 pointed out on an earlier run"
+expect "$replayed" "autoplay: finished after 'idle cash collected'"
