@@ -38,6 +38,7 @@
 #include "game/party/present_box_spawner_component.h"
 #include "game/player/carry_manager.h"
 #include "game/player/character_controller.h"
+#include "game/player/prime_popup_manager.h"
 #include "game/rooms/room_manager.h"
 #include "game/rooms/room_script.h"
 #include "game/street/game_component_neighbour.h"
@@ -244,6 +245,7 @@ private:
         _route.push_back({"", [this] { return UnlockRooms(); }});
         _route.push_back({"", [this] { return MeetGuests(); }});
         _route.push_back({"every piece is placed", [this] { return Furnish(); }});
+        _route.push_back({"", [this] { return Furnish(CargoType::Prime); }});
         _route.push_back({"party", [this] { return Party(); }});
         _route.push_back({"", [this] { return CheckExitArrow(); }});
         _route.push_back({"at the exit", [this] { return WalkToExit(); }});
@@ -346,11 +348,15 @@ private:
         return true;
     }
 
-    /// Takes a box, carries it home where it opens, and places the piece, until no open room
-    /// needs another.
-    bool Furnish() {
+    /// Takes a box of `type`, carries it home where it opens, and places the piece, until no
+    /// open room needs another. A prime box is kept by watching its advert in the popup that
+    /// offers it.
+    bool Furnish(CargoType type = CargoType::Normal) {
         if (!_house.Ready()) return false;
         const auto& carry = _house.chr->carryManager;
+        const auto& prime = _house.chr->primePopupManager;
+        if (prime && prime->IsOpen() && !prime->IsAdRequested() && TapButton(prime->showAd))
+            Milestone("asked for the prime box's advert");
         if (_house.chr->IsBusy()) return false;  // a take or a placing runs
         if (const auto item = carry->CurrentItem()) {
             if (item != _opened) {
@@ -374,8 +380,8 @@ private:
         }
         _carrying = false;
         const auto supply = CargoStackComponent::Get(_house.player);
-        if (!supply || !supply->HasAvailableSpace(CargoType::Normal)) return true;
-        const auto area = BoxDropZone::Manager::Get(_house.player)->GetDropArea(CargoType::Normal);
+        if (!supply || !supply->HasAvailableSpace(type)) return true;
+        const auto area = BoxDropZone::Manager::Get(_house.player)->GetDropArea(type);
         if (!area) return false;
         if (area->Boxes().empty()) {
             WalkTowards(area->GetTransform()->Position(), 1.5f);

@@ -2,7 +2,8 @@
 # The scripted player plays the cargo game from the street through the joystick and taps: it buys
 # and enters house 0, furnishes it (unlocking the locked room on its pad), welcomes its two guests,
 # takes a premium option with the first (through a simulated rewarded advert) and a standard one
-# with the second, opens the present box for the party, leaves for the street, where house 0 is
+# with the second, keeps the prime box by watching its advert and places its piece, opens the
+# present box for the party, leaves for the street, where house 0 is
 # finished, the arrow points to house 1 and its idle cash is collected. The milestones come in order, two runs end with the same state hash,
 # and it equals the pinned value (change it on purpose when the rules of the game change). A run
 # stopped half-way by its frame limit and started again on its data folder finds the placed
@@ -11,7 +12,7 @@ set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
-golden="04f7e395c2997c0f"
+golden="fe7397b3e4613551"
 
 . "$(dirname "$0")/expect.sh"
 
@@ -64,6 +65,10 @@ took a box
 opened the box: Lamp
 placed Lamp
 every piece is placed
+asked for the prime box's advert
+took a box
+opened the box: Treasure Chest
+placed Treasure Chest
 party
 all basic furniture placed, the arrow points to the exit
 at the exit
