@@ -5,6 +5,8 @@
 
 #include "engine/assets/instantiate.h"
 #include "engine/core/text_format.h"
+#include "engine/core/time.h"
+#include "foundation/relays/contact_relays.h"
 #include "game/cargo/cargo_level.h"
 #include "game/context/cargo_analytics.h"
 #include "shell/context/base_level_player.h"
@@ -65,7 +67,24 @@ void RoomScript::UpgradeModule::Initialize(RoomScript& room, float costMultiplie
         }
         _menuExtension = _menu->GetComponent<UIItem>();
     }
+    if (player) ServeTrigger(player);
     UpdateIncrementals();
+}
+
+void RoomScript::UpgradeModule::ServeTrigger(const engine::Ref<LevelPlayer>& player) {
+    if (!popupDelayer) return;
+    // The action reaches the room only while it exists.
+    popupDelayer->Activate(player, [room = _room] {
+        if (room && room->upgradeModule) room->upgradeModule->OpenUpgradeMenu();
+    });
+    // A character already inside when the room starts is served only once it comes again.
+    popupDelayer->SetIgnoreUntil(engine::Time::TimeSeconds() +
+                                 2.0f * engine::Time::FixedDeltaTime());
+    if (!upgradeMenuTrigger) return;
+    const auto object = upgradeMenuTrigger->GetGameObject();
+    engine::Ref<TriggerCallbacks> relay = object->GetComponent<TriggerCallbacks>();
+    if (!relay) relay = object->AddComponent<TriggerCallbacks>();
+    relay->listener = popupDelayer;
 }
 
 void RoomScript::UpgradeModule::UpdateIncrementals() {

@@ -17,6 +17,7 @@
 #include "engine/ui/text.h"
 #include "foundation/pools/reusable_item.h"
 #include "game/dropzones/item_drop_zone.h"
+#include "game/player/character_trigger_action_delayer.h"
 #include "game/rooms/income_updater.h"
 #include "game/rooms/room_spawner_component.h"
 #include "idle/units/unit_spawner_component.h"
@@ -61,6 +62,9 @@ public:
         /// Item 0: the income-amount upgrade; item 1: the income-speed upgrade.
         engine::Ref<ItemSet> itemSet;
         engine::Ref<IncrementalMenu> menuRes;
+        /// Opens the menu for the player standing still in the trigger.
+        std::shared_ptr<CharacterTriggerActionDelayer> popupDelayer =
+            std::make_shared<CharacterTriggerActionDelayer>();
         TextRef incomeAmountText;
         TextRef incomeCooldownText;
         /// Payments per second.
@@ -70,14 +74,17 @@ public:
         engine::Ref<IncomeUpdater> incomeUpdater;
 
         /// Sets the module up for `room` with prices scaled by `costMultiplier`: the stack keeps
-        /// its money under the unit key + "Upg", the room gets its own copy of the item set.
+        /// its money under the unit key + "Upg", the room gets its own copy of the item set, and
+        /// standing still in the trigger opens the level's one upgrade menu.
         void Initialize(RoomScript& room, float costMultiplier);
         /// Reads the saved levels and recomputes the cadence, the amount and their texts.
         void UpdateIncrementals();
         /// The same, then the menu's texts.
         void UpdateIncrementals(int32_t index);
-        /// Opens the level's upgrade menu for this room; nothing while it shows.
+        /// Opens the level's upgrade menu for this room; nothing while it shows or when the menu
+        /// stack refuses it.
         void OpenUpgradeMenu();
+        /// Lets go of `menu` and pops it; its close button calls this.
         void CloseMenu(engine::Ref<IncrementalMenu> menu);
 
         const engine::Ref<ItemSet>& ReelItemSet() const { return _reelItemSet; }
@@ -85,11 +92,13 @@ public:
         const engine::Ref<IncrementalMenu>& Menu() const { return _menu; }
         float BaseIncome = 0.0f;
 
-        REFLECT(RoomScript::UpgradeModule, upgradeMenuTrigger, itemSet, menuRes, incomeAmountText,
-                incomeCooldownText, incomeSpeed, incomeMultiplayer, incomeUpdater)
+        REFLECT(RoomScript::UpgradeModule, upgradeMenuTrigger, itemSet, menuRes, popupDelayer,
+                incomeAmountText, incomeCooldownText, incomeSpeed, incomeMultiplayer, incomeUpdater)
 
     private:
         void RefreshMenuTexts();
+        /// Serves the trigger's entries and exits with the delayer, which opens the menu.
+        void ServeTrigger(const engine::Ref<LevelPlayer>& player);
 
         engine::Ref<ItemSet> _reelItemSet;
         engine::Ref<ItemGroupData> _groupData;
