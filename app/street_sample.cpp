@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/text_format.h"
+#include "engine/ui/text.h"
 #include "game/player/character_controller.h"
 #include "game/street/game_component_neighbour.h"
 #include "game/street/out_cash_point_component.h"
@@ -47,6 +48,12 @@ void ReportStreet(LevelPlayer& player) {
                                             income->stack ? income->stack->GetTotalMoney() : 0)
                                  .c_str()
                            : "no idle cash");
+        const auto& pad = script ? script->buyHomeUpgrader : nullptr;
+        const auto label = pad ? pad->GetTransform()->Find("Label/Price") : nullptr;
+        const auto text = label ? label->GetComponent<engine::Text>() : nullptr;
+        if (text && pad->GetGameObject()->ActiveInHierarchy())
+            std::printf("street house %d: its pad shows \"%s\"\n", house.levelID.Level(),
+                        text->GetText().c_str());
     }
     if (chr && chr->arrowModule && chr->arrowModule->Active())
         std::printf("street: the arrow points at %s\n",

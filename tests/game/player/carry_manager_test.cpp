@@ -500,6 +500,10 @@ TEST_F(FirstHouse, TheLockedRoomOpensForItsPriceToThePlayerStandingOnItsUnlockPa
     ASSERT_FALSE(bedroom->IsUnlocked());
     const engine::Vector3 pad = bedroom->Room()->roomUnlockRoot->Position();
     const engine::Vector3 aside = pad + engine::Vector3(0.0f, 0.0f, -4.0f);
+    const auto price = bedroom->Room()->roomUnlockRoot->Find("Label/Price");
+    ASSERT_TRUE(price);
+    const auto priceText = price->GetComponent<engine::Text>();
+    EXPECT_EQ(priceText->GetText(), "150") << "the pad shows the room's price";
 
     // Short of the price: what the wallet holds is paid and kept towards the room.
     ASSERT_TRUE(chr->wallet->Change(ItemCluster::ItemContent(0, 100), "test"));
@@ -507,6 +511,7 @@ TEST_F(FirstHouse, TheLockedRoomOpensForItsPriceToThePlayerStandingOnItsUnlockPa
     _world->RunFor(3.0f);
     EXPECT_FALSE(bedroom->IsUnlocked());
     EXPECT_EQ(chr->wallet->GetAmount(0), 0);
+    EXPECT_EQ(priceText->GetText(), "50") << "and what is left of it";
 
     // The rest on a later visit opens the room, and the room stays open in the next session.
     ASSERT_TRUE(WalkTo(aside, 0.3f));
