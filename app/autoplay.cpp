@@ -48,6 +48,7 @@
 #include "level/components/camera_components.h"
 #include "level/runtime/level_player.h"
 #include "shell/controls/joystick.h"
+#include "shell/market/incremental_menu.h"
 #include "shell/menus/ui_item.h"
 
 namespace {
@@ -244,6 +245,7 @@ private:
         _route.push_back({"upgrade bought", [this] { return BuyUpgrade(); }});
         _route.push_back({"", [this] { return UnlockRooms(); }});
         _route.push_back({"", [this] { return MeetGuests(); }});
+        _route.push_back({"", [this] { return UpgradeRoom(); }});
         _route.push_back({"every piece is placed", [this] { return Furnish(); }});
         _route.push_back({"", [this] { return Furnish(CargoType::Prime); }});
         _route.push_back({"party", [this] { return Party(); }});
@@ -473,6 +475,61 @@ private:
         _unlocking = locked;
         const auto& pad = locked->Room()->roomUnlockRoot;
         if (pad) WalkTowards(pad->Position(), 0.3f);
+        return false;
+    }
+
+    /// Stands on the first open room's upgrade panel until the room's upgrade menu opens, taps
+    /// its first cell (paid, or granted for a rewarded advert when the wallet is short), and
+    /// closes the menu. A room upgraded on an earlier run is left alone.
+    bool UpgradeRoom() {
+        if (!_house.Ready()) return false;
+        engine::Ref<RoomScript> room;
+        for (const auto& content : RoomManager::Get(_house.player)->Rooms()) {
+            const auto& value = content.room.value;
+            if (value && value->IsUnlocked() && value->Room() && value->Room()->upgradeModule &&
+                value->Room()->upgradeModule->Menu() &&
+                value->Room()->upgradeModule->upgradeMenuTrigger) {
+                room = value->Room();
+                break;
+            }
+        }
+        const auto context = CargoLevel::Context(*_house.player);
+        if (!room || !context || !room->upgradeModule->ReelItemSet()) return true;
+        const auto& module = *room->upgradeModule;
+        const ItemSet::ItemPath income(module.ReelItemSet(), 0);
+        const int32_t level = IncrementalMenu::GetIncrementalLevel(*context, income);
+        const auto& menu = module.Menu();
+        const bool open = menu->CurrentState() == BaseMenu::State::Open;
+        if (_roomLevelBefore < 0) {
+            if (level > 0) {
+                std::printf("autoplay: the %s was upgraded on an earlier run\n",
+                            room->Title().c_str());
+                return _quiet = true;
+            }
+            _roomLevelBefore = level;
+        }
+        if (level > _roomLevelBefore) {
+            if (open) {
+                (void)TapButton(menu->closeButton);
+                return false;
+            }
+            if (menu->CurrentState() != BaseMenu::State::Closed) return false;
+            Milestone(engine::Format("the {0}'s {1} upgraded to level {2}{3}", room->Title(),
+                                     income.Item()->name, level + 1, _roomUpgradeHow));
+            return true;
+        }
+        if (open) {
+            if (!menu->Interactable() || menu->buttons.Count() == 0) return false;
+            const int32_t state = menu->buttons[0]->CurrentState();
+            if (TapCell(menu->buttons, 0))
+                _roomUpgradeHow =
+                    state == IncrementalMenu::kOfferAdvert ? " through an advert" : ", paid";
+            return false;
+        }
+        const auto box = module.upgradeMenuTrigger.As<engine::BoxCollider>();
+        const engine::Vector3 panel = box ? box->GetTransform()->TransformPoint(box->Center())
+                                          : module.upgradeMenuTrigger->GetTransform()->Position();
+        WalkTowards(panel, 0.3f);
         return false;
     }
 
@@ -865,6 +922,8 @@ private:
     bool _chosenPremium = false;
     bool _offered = false;
     bool _welcomeOutside = false;
+    int32_t _roomLevelBefore = -1;
+    std::string _roomUpgradeHow;
 };
 
 Autoplay::Autoplay() : _script(std::make_unique<Script>()) {}

@@ -2,8 +2,8 @@
 # The scripted player plays the cargo game from the street through the joystick and taps: it buys
 # and enters house 0, furnishes it (unlocking the locked room on its pad), welcomes its two guests,
 # takes a premium option with the first (through a simulated rewarded advert) and a standard one
-# with the second, keeps the prime box by watching its advert and places its piece, opens the
-# present box for the party, leaves for the street, where house 0 is
+# with the second, upgrades a room's income in the room's upgrade menu, keeps the prime box by
+# watching its advert and places its piece, opens the present box for the party, leaves for the street, where house 0 is
 # finished, the arrow points to house 1 and its idle cash is collected. The milestones come in order, two runs end with the same state hash,
 # and it equals the pinned value (change it on purpose when the rules of the game change). A run
 # stopped half-way by its frame limit and started again on its data folder finds the placed
@@ -12,7 +12,7 @@ set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
-golden="fe7397b3e4613551"
+golden="5994996cc0fe2910"
 
 . "$(dirname "$0")/expect.sh"
 
@@ -52,6 +52,7 @@ Mia offers Wave, Dance
 Mia: Dance done (premium), level 2 saved
 Leo offers Fist bump, Juggle
 Leo: Fist bump done, level 1 saved
+the Living Room's Income upgraded to level 2 through an advert
 took a box
 opened the box: Bed
 placed Bed
@@ -95,12 +96,12 @@ if [[ "$(hash_of "$first")" != "$golden" ]]; then
 fi
 
 # Stopped after the first piece of the unlocked room, then started again on the same folder.
-stopped="$(play "$data/stopped" --frames 4400)"
+stopped="$(play "$data/stopped" --frames 4550)"
 expect "$stopped" "autoplay: stopped after 'placed Bed': 6 of 10 pieces placed"
 left="$(sed -n "s/^autoplay: stopped after '[^']*': \(.*\)$/\1/p" <<<"$stopped")"
 resumed="$(play "$data/stopped")"
 expect "$resumed" "autoplay: found $left"
-if grep -q "autoplay: placed Table\|autoplay: placed Bed\|autoplay: unlocked the\|autoplay: bought upgrade\|autoplay: .* done" <<<"$resumed"; then
+if grep -q "autoplay: placed Table\|autoplay: placed Bed\|autoplay: unlocked the\|autoplay: bought upgrade\|autoplay: .* done\|autoplay: .* upgraded to" <<<"$resumed"; then
     echo "a piece, a room, an upgrade or a guest's interaction had before the stop came again" >&2
     exit 1
 fi
@@ -112,7 +113,7 @@ expect "$resumed" "street house 0: bought and finished"
 # A finished game played again: nothing is placed, bought or met twice, and the run still ends on
 # the street collecting idle cash (the next house was pointed out on the first run).
 replayed="$(play "$data/first")"
-if grep -q "autoplay: placed \|autoplay: unlocked the\|autoplay: bought upgrade\|autoplay: .* done" <<<"$replayed"; then
+if grep -q "autoplay: placed \|autoplay: unlocked the\|autoplay: bought upgrade\|autoplay: .* done\|autoplay: .* upgraded to" <<<"$replayed"; then
     echo "the replay of a finished game did something twice" >&2
     exit 1
 fi
