@@ -1,7 +1,8 @@
 // The cargo game's first house: the time to load the cargo scene and start the house until the
 // player can steer, and the frame time of the house (every system) while the scripted player
 // plays it, as the median and the 99th percentile per frame with the heap allocations per steady
-// frame (counted by replacing the global allocation functions of this program).
+// frame (counted by replacing the global allocation functions of this program). The script's own
+// look at the game before each frame, standing for the player's fingers, is left out.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -86,9 +87,10 @@ void BM_HouseFrameWhileAutoplaying(benchmark::State& state) {
         Autoplay autoplay;
         micros.clear();
         for (int frame = 0; frame < kFrames && !autoplay.Finished(); ++frame) {
+            // The script stands for the player's fingers: only the game's frame is measured.
+            autoplay.BeforeFrame();
             const std::size_t before = alloc_counter::AllocationCount();
             const auto start = std::chrono::steady_clock::now();
-            autoplay.BeforeFrame();
             world.Step();
             const auto end = std::chrono::steady_clock::now();
             micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
