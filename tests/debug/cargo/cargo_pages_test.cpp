@@ -3,7 +3,7 @@
 // every page doing nothing where no house runs; and the capture scripts' fall trigger.
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <functional>
 #include <string>
 
 #include "../debug_fixture.h"
@@ -17,10 +17,8 @@
 #include "debug/cargo/debug_menu_player_cargo.h"
 #include "debug/menu/debug_settings.h"
 #include "engine/assets/asset_database.h"
-#include "engine/assets/scene_loader.h"
 #include "engine/core/log.h"
 #include "engine/core/test_world.h"
-#include "engine/files/temporary_folder.h"
 #include "engine/render/camera.h"
 #include "engine/sdk/simulated_services.h"
 #include "foundation/serialization/base_game_progress.h"
@@ -36,9 +34,9 @@
 #include "game/player/character_controller.h"
 #include "game/player/debug_mode_physic.h"
 #include "idle/stacks/grid_item_stack.h"
-#include "level/components/camera_components.h"
 #include "services/analytics/ad_manager_interface.h"
 #include "shell/flow/menu_manager.h"
+#include "tests/engine/cargo_scene_boot.h"
 
 namespace debug_test {
 namespace {
@@ -58,30 +56,14 @@ public:
 
 /// The first house of the cargo game, booted from the scene that carries the debug menu, with
 /// the menu's cargo pages at hand. The player is walked through the director's joystick.
-class HouseDebugPages : public ::testing::Test {
+class HouseDebugPages : public testing_support::CargoSceneTest {
 protected:
-    HouseDebugPages() {
-        _world.emplace(0.05f, 0.05f);
-        engine::AssetDatabase::SetContentRoot(GAME_CONTENT);
-        DebugSettings::SetEnabled(true);
-    }
+    HouseDebugPages() : CargoSceneTest("debug_cargo_test") { DebugSettings::SetEnabled(true); }
 
     void Start() {
-        engine::SceneLoader::LoadScene("scenes/CargoDebug");
-        const auto contexts = engine::Object::FindObjectsOfType<CargoGameContext>();
-        ASSERT_EQ(contexts.size(), 1u);
-        const engine::Ref<CargoGameContext> context = contexts.front();
+        ASSERT_NO_FATAL_FAILURE(LoadContext("scenes/CargoDebug"));
         context->adManager = context->GetGameObject()->AddComponent<QuietAdverts>();
-        context->GetGameObject()->SetActive(true);
-        engine::Ref<VarivAdovovOzozu::UI::MenuManager> flow;
-        for (int frame = 0; frame < 200; ++frame) {
-            _world->Step();
-            flow = context->MenuManager();
-            if (flow && !flow->IsBusy() && flow->CurrentPlayer()) break;
-        }
-        ASSERT_TRUE(flow && flow->CurrentPlayer());
-        player = flow->CurrentPlayer();
-        _world->Step(10);
+        ASSERT_NO_FATAL_FAILURE(OpenLevel());
         director = GameComponentIdleShopping::Get(player);
         ASSERT_TRUE(director && director->GetController());
         chr = director->GetController();
@@ -105,35 +87,11 @@ protected:
         ASSERT_GE(normalArea->BoxCount(), count);
         _world->RunFor(3.0f);
     }
-    void Steer(const engine::Vector3& direction) {
-        const auto& camera = director->Camera();
-        const auto view = camera && camera->CameraToUpdate()
-                              ? camera->CameraToUpdate()->GetTransform()
-                              : engine::Ref<engine::Transform>();
-        const engine::Quaternion flat = ACameraComponentData::FlattenRotation(
-            view ? view->Rotation() : engine::Quaternion::Identity);
-        const engine::Vector3 local = engine::Quaternion::Inverse(flat) * direction;
-        director->Controls()->SetAxis(engine::Vector2(local.x, local.z));
-    }
+    void Steer(const engine::Vector3& direction) override { SteerByJoystick(*director, direction); }
     /// Walks towards `target` on the ground until within `near` or `done`; whether it got there.
-    template <class Done>
-    bool WalkTo(const engine::Vector3& target, float near, float seconds, Done done) {
-        for (float t = 0; t < seconds; t += _world->FrameTime()) {
-            engine::Vector3 delta = target - chr->GetTransform()->Position();
-            delta.y = 0;
-            if (delta.Magnitude() < near || done()) {
-                Steer({});
-                _world->Step();
-                return true;
-            }
-            Steer(delta.Normalized());
-            _world->Step();
-        }
-        Steer({});
-        return false;
-    }
-    bool WalkTo(const engine::Vector3& target, float near = 1.2f) {
-        return WalkTo(target, near, 20.0f, [] { return false; });
+    bool WalkTo(const engine::Vector3& target, float near = 1.2f, float seconds = 20.0f,
+                const std::function<bool()>& done = nullptr) {
+        return WalkOnGround(target, near, seconds, done);
     }
     /// Takes boxes from the area until `count` are carried, stepping aside and back to the next
     /// box after each take as a player does; the number carried in the end.
@@ -150,21 +108,8 @@ protected:
         }
         return carry->CurrentBoxCount();
     }
-    /// The drop zone of the level that takes `item`.
-    std::shared_ptr<DropZoneComponent::Data> Accepting(const engine::Ref<CargoItem>& item) const {
-        for (const auto& entry : *player->RootComponents) {
-            const auto zone = std::dynamic_pointer_cast<DropZoneComponent::Data>(entry.value);
-            if (zone && zone->CanTakeCargo(item)) return zone;
-        }
-        return nullptr;
-    }
 
-    engine::TemporaryPersistentFolder _folder{"/tmp", "debug_cargo_test"};
-    engine::LogCapture _log;
-    std::optional<engine::TestWorld> _world;
-    engine::Ref<BaseLevelPlayer<>> player;
     std::shared_ptr<GameComponentIdleShopping::Data> director;
-    engine::Ref<CharacterController> chr;
     std::shared_ptr<CharacterController::CarryManager> carry;
     engine::Ref<BoxDropZone> normalArea;
     engine::Ref<DebugMenuPlayerCargo> playerCargo;

@@ -6,35 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
-#include <vector>
 
-#include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/core/game_object.h"
 #include "engine/core/test_world.h"
+#include "engine/math/bounds.h"
 #include "engine/nav/nav_mesh.h"
-#include "engine/nav/nav_mesh_agent.h"
-#include "engine/nav/nav_mesh_builder.h"
 #include "engine/nav/nav_mesh_data.h"
 #include "foundation/pools/reusable_item.h"
 #include "game/interactions/interaction_class.h"
-#include "idle/navigation/base_navigation_character.h"
-#include "idle/navigation/nav_mesh_move_module.h"
 #include "tests/engine/collider_builders.h"
+#include "tests/engine/nav_test_support.h"
 
 namespace interactions_test {
 
 using engine::GameObject;
 using engine::Ref;
 using engine::Vector3;
+using testing_support::Flat;
+using testing_support::Hash;
 using testing_support::Object;
-
-inline int32_t Hash(const char* state) { return engine::Animator::StringToHash(state); }
-/// The distance of two points seen from above.
-inline float Flat(const Vector3& a, const Vector3& b) {
-    return Vector3::Distance({a.x, 0, a.z}, {b.x, 0, b.z});
-}
 
 /// An interaction class asset named `name`.
 inline Ref<InteractionClass> MakeClass(const std::string& name) {
@@ -53,71 +44,30 @@ inline Ref<BasicReusableItem> MakeEffect(const char* name) {
     return effect;
 }
 
-/// A walking character's object, its character and its animator.
-struct Mover {
-    Ref<GameObject> object;
-    Ref<BaseNavigationCharacter> character;
-    Ref<engine::Animator> animator;
-
-    engine::Transform& Transform() const { return *object->GetTransform(); }
-    Vector3 Position() const { return Transform().Position(); }
-    /// The state layer 0 plays or heads for.
-    int32_t Heading() const {
-        const auto next = animator->GetNextAnimatorStateInfo(0);
-        return next.ShortNameHash() != 0 ? next.ShortNameHash()
-                                         : animator->GetCurrentAnimatorStateInfo(0).ShortNameHash();
-    }
-};
+/// A walking character: its object, its character and its animator.
+using Mover = testing_support::NavCharacter;
 
 class FloorTest : public ::testing::Test {
 protected:
     FloorTest() : world(0.02f, 0.02f) {
         testing_support::Floor(20);
-        std::vector<engine::NavMeshBuildSource> sources;
-        engine::NavMeshBuilder::CollectSources(
-            {}, -1, engine::NavMeshCollectGeometry::PhysicsColliders, 0, {}, sources);
-        auto data = engine::Object::Create<engine::NavMeshData>(0);
-        EXPECT_TRUE(engine::NavMeshBuilder::UpdateNavMeshData(
-            data, engine::NavMesh::GetSettingsByID(0), sources,
-            engine::Bounds(Vector3::Zero, {30, 10, 30})));
+        Ref<engine::NavMeshData> data;
+        EXPECT_TRUE(
+            testing_support::BakeColliders(engine::Bounds(Vector3::Zero, {30, 10, 30}), data));
         engine::NavMesh::AddNavMeshData(data);
     }
 
     /// The states Idle and Walk (looping), Wave (1 s) and Bow (0.5 s).
     static Ref<engine::AnimatorController> Controller() {
         auto controller = engine::AnimatorController::Create("mover");
-        engine::AnimatorControllerLayer layer;
-        layer.name = "Base";
-        for (const auto& [name, length, loop] : {std::tuple{"Idle", 1.0f, true},
-                                                 {"Walk", 1.0f, true},
-                                                 {"Wave", 1.0f, false},
-                                                 {"Bow", 0.5f, false}}) {
-            engine::AnimatorState state;
-            state.name = name;
-            auto clip = engine::AnimationClip::Create(name, length);
-            clip->SetLooping(loop);
-            state.motion = clip;
-            layer.states.push_back(state);
-        }
-        controller->AddLayer(layer);
+        testing_support::AddGestureLayer(*controller);
         return controller;
     }
 
     /// A character at `position` whose animation module plays Idle and Walk by itself.
     static Mover MakeMover(const Vector3& position) {
-        Mover m;
-        m.object = Object("mover", position);
-        m.object->SetActive(false);
-        m.object->AddComponent<engine::NavMeshAgent>();
-        auto mover = m.object->AddComponent<NavMeshMoveModule>();
-        m.character = m.object->AddComponent<BaseNavigationCharacter>();
-        m.character->moveModule = mover;
-        m.animator = m.object->AddComponent<engine::Animator>();
-        m.animator->SetRuntimeAnimatorController(Controller());
-        auto& module = *m.character->animationModule;
-        module.animator = m.animator;
-        module.idleAnimation.animation = Hash("Idle");
-        module.walkAnimation.animation = Hash("Walk");
+        Mover m = testing_support::AssembleNavCharacter("mover", position);
+        testing_support::AddAnimator(m, Controller());
         m.object->SetActive(true);
         return m;
     }

@@ -42,6 +42,7 @@
 #include "level/components/camera_components.h"
 #include "shell/flow/game_hud.h"
 #include "shell/flow/menu_manager.h"
+#include "tests/engine/cargo_scene_boot.h"
 #include "tests/game/game_fixture.h"
 
 namespace cargo_test {
@@ -60,21 +61,15 @@ public:
     REFLECT_DERIVED(cargo_test::WatchingAdverts, cargo_test::ProbeAdverts)
 };
 
-class FirstHouse : public ::testing::Test {
+class FirstHouse : public testing_support::CargoSceneTest {
 protected:
-    FirstHouse() {
-        _world.emplace(0.05f, 0.05f);
-        engine::AssetDatabase::SetContentRoot(GAME_CONTENT);
-    }
+    FirstHouse() : CargoSceneTest("carry_test") {}
 
     /// Boots the cargo scene on the first house (the scene itself starts on the street) and puts
     /// the player on it at `at`.
     void Start(bool watchAdverts = false, const engine::Vector3& at = {-4, 0, 9}) {
         engine::sdk::SimulatedServices::RemoteConfig().SetValues({{"initialPrimeCargoDelay", "3"}});
-        engine::SceneLoader::LoadScene("scenes/Cargo");
-        const auto contexts = engine::Object::FindObjectsOfType<CargoGameContext>();
-        ASSERT_EQ(contexts.size(), 1u);
-        context = contexts.front();
+        ASSERT_NO_FATAL_FAILURE(LoadContext("scenes/Cargo"));
         const engine::Ref<ProbeAdverts> probe =
             watchAdverts ? engine::Ref<ProbeAdverts>(
                                context->GetGameObject()->AddComponent<WatchingAdverts>())
@@ -82,17 +77,7 @@ protected:
         adverts = probe;
         context->adManager = probe;
         context->startLevelOverride = ALevelSet::ID::New(0, 0);
-        context->GetGameObject()->SetActive(true);
-        engine::Ref<VarivAdovovOzozu::UI::MenuManager> flow;
-        for (int frame = 0; frame < 200; ++frame) {
-            _world->Step();
-            flow = context->MenuManager().As<VarivAdovovOzozu::UI::MenuManager>();
-            if (flow && !flow->IsBusy() && flow->CurrentPlayer()) break;
-        }
-        ASSERT_TRUE(flow && flow->CurrentPlayer());
-        player = flow->CurrentPlayer().As<BaseLevelPlayer<>>();
-        ASSERT_TRUE(player);
-        _world->Step(10);
+        ASSERT_NO_FATAL_FAILURE(OpenLevel());
         const auto found = engine::Object::FindObjectsOfType<CharacterController>();
         if (!found.empty()) {
             chr = found.front();
@@ -119,12 +104,6 @@ protected:
         _world->Step(2);
         ASSERT_TRUE(chr->moveModule->IsOnNavMesh());
     }
-    /// A fresh engine on the same data folder.
-    void Restart() {
-        _world.reset();
-        _world.emplace(0.05f, 0.05f);
-        engine::AssetDatabase::SetContentRoot(GAME_CONTENT);
-    }
     /// Runs until the cargo man has brought a box of `type` (at most `seconds`).
     void WaitForBox(const engine::Ref<BoxDropZone>& area, float seconds) {
         for (float t = 0; t < seconds && area->BoxCount() == 0; t += _world->FrameTime())
@@ -135,20 +114,13 @@ protected:
     /// Steers the player towards the world direction `direction`: through the director's
     /// joystick, relative to the house camera, when the house has a director, as a person would;
     /// otherwise by the character's input.
-    void Steer(const engine::Vector3& direction) {
+    void Steer(const engine::Vector3& direction) override {
         const auto director = GameComponentIdleShopping::Get(player);
         if (!director || !director->Controls()) {
             chr->SetInput(direction);
             return;
         }
-        const auto& camera = director->Camera();
-        const auto view = camera && camera->CameraToUpdate()
-                              ? camera->CameraToUpdate()->GetTransform()
-                              : engine::Ref<engine::Transform>();
-        const engine::Quaternion flat = ACameraComponentData::FlattenRotation(
-            view ? view->Rotation() : engine::Quaternion::Identity);
-        const engine::Vector3 local = engine::Quaternion::Inverse(flat) * direction;
-        director->Controls()->SetAxis(engine::Vector2(local.x, local.z));
+        SteerByJoystick(*director, direction);
     }
     /// Walks in `direction` until `done` (at most `seconds`), then stops.
     template <class Done>
@@ -167,19 +139,7 @@ protected:
     /// Walks towards `target` on the ground plane until within `near`.
     bool WalkTo(const engine::Vector3& target, float near = 0.3f, float seconds = 20.0f,
                 const std::function<bool()>& done = nullptr) {
-        for (float t = 0; t < seconds; t += _world->FrameTime()) {
-            engine::Vector3 delta = target - chr->GetTransform()->Position();
-            delta.y = 0;
-            if (delta.Magnitude() < near || (done && done())) {
-                Steer({});
-                _world->Step();
-                return true;
-            }
-            Steer(delta.Normalized());
-            _world->Step();
-        }
-        Steer({});
-        return false;
+        return WalkOnGround(target, near, seconds, done);
     }
     /// Walks into the area, next to its nearest box, and stands until the box is in hand.
     void TakeFrom(const engine::Ref<BoxDropZone>& area) {
@@ -191,22 +151,7 @@ protected:
     }
     std::vector<std::string> Interstitials() const { return adverts->interstitials; }
 
-    /// The drop zone among the level's that takes `item`.
-    std::shared_ptr<DropZoneComponent::Data> Accepting(const engine::Ref<CargoItem>& item) const {
-        for (const auto& entry : *player->RootComponents) {
-            const auto zone = std::dynamic_pointer_cast<DropZoneComponent::Data>(entry.value);
-            if (zone && zone->CanTakeCargo(item)) return zone;
-        }
-        return nullptr;
-    }
-
-    engine::TemporaryPersistentFolder _folder{"/tmp", "carry_test"};
-    engine::LogCapture _log;
-    std::optional<engine::TestWorld> _world;
-    engine::Ref<CargoGameContext> context;
     engine::Ref<ProbeAdverts> adverts;
-    engine::Ref<BaseLevelPlayer<>> player;
-    engine::Ref<CharacterController> chr;
     std::shared_ptr<Carry> carry;
     std::shared_ptr<CargoStackComponent::Data> supply;
     std::shared_ptr<BoxDropZone::Manager> areas;

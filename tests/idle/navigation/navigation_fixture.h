@@ -8,19 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/core/game_object.h"
 #include "engine/core/test_world.h"
 #include "engine/core/transform.h"
+#include "engine/math/bounds.h"
 #include "engine/nav/nav_mesh.h"
-#include "engine/nav/nav_mesh_agent.h"
-#include "engine/nav/nav_mesh_builder.h"
 #include "engine/nav/nav_mesh_data.h"
 #include "engine/physics/collider.h"
-#include "idle/navigation/base_navigation_character.h"
-#include "idle/navigation/nav_mesh_move_module.h"
 #include "tests/engine/collider_builders.h"
+#include "tests/engine/nav_test_support.h"
 
 namespace idle_test {
 
@@ -29,32 +26,13 @@ using engine::Quaternion;
 using engine::Ref;
 using engine::Vector3;
 using testing_support::Box;
+using testing_support::Flat;
 using testing_support::Floor;
+using testing_support::Hash;
 using testing_support::Object;
 
-inline int32_t Hash(const char* state) { return engine::Animator::StringToHash(state); }
-/// The distance of two points seen from above.
-inline float Flat(const Vector3& a, const Vector3& b) {
-    return Vector3::Distance({a.x, 0, a.z}, {b.x, 0, b.z});
-}
-
 /// A character's object and its parts.
-struct Walker {
-    Ref<GameObject> object;
-    Ref<engine::NavMeshAgent> agent;
-    Ref<NavMeshMoveModule> mover;
-    Ref<BaseNavigationCharacter> character;
-    Ref<engine::Animator> animator;
-
-    engine::Transform& Transform() const { return *object->GetTransform(); }
-    Vector3 Position() const { return Transform().Position(); }
-    /// The state layer 0 plays or heads for.
-    int32_t Heading() const {
-        const auto next = animator->GetNextAnimatorStateInfo(0);
-        return next.ShortNameHash() != 0 ? next.ShortNameHash()
-                                         : animator->GetCurrentAnimatorStateInfo(0).ShortNameHash();
-    }
-};
+using Walker = testing_support::NavCharacter;
 
 class NavigationTest : public ::testing::Test {
 protected:
@@ -63,13 +41,8 @@ protected:
     /// Bakes every collider of the loaded scenes within 30 m of the origin, in the world frame,
     /// and places the mesh.
     void Bake() {
-        std::vector<engine::NavMeshBuildSource> sources;
-        engine::NavMeshBuilder::CollectSources(
-            {}, -1, engine::NavMeshCollectGeometry::PhysicsColliders, 0, {}, sources);
-        data = engine::Object::Create<engine::NavMeshData>(0);
-        ASSERT_TRUE(engine::NavMeshBuilder::UpdateNavMeshData(
-            data, engine::NavMesh::GetSettingsByID(0), sources,
-            engine::Bounds(Vector3::Zero, {60, 10, 60})));
+        ASSERT_TRUE(
+            testing_support::BakeColliders(engine::Bounds(Vector3::Zero, {60, 10, 60}), data));
         engine::NavMesh::AddNavMeshData(data);
     }
 
@@ -79,43 +52,17 @@ protected:
         auto controller = engine::AnimatorController::Create("walker");
         controller->AddParameter(
             {"walkSpeed", engine::AnimatorControllerParameterType::Float, 0.0f});
-        engine::AnimatorControllerLayer layer;
-        layer.name = "Base";
-        const struct {
-            const char* name;
-            float length;
-            bool loop;
-        } states[] = {
-            {"Idle", 1, true}, {"Walk", 1, true}, {"Wave", 1, false}, {"Bow", 0.5f, false}};
-        for (const auto& s : states) {
-            engine::AnimatorState state;
-            state.name = s.name;
-            auto clip = engine::AnimationClip::Create(s.name, s.length);
-            clip->SetLooping(s.loop);
-            state.motion = clip;
-            layer.states.push_back(state);
-        }
-        controller->AddLayer(layer);
+        testing_support::AddGestureLayer(*controller);
         return controller;
     }
 
     /// A character at `position`: agent, mover and character, and with `animated` an animator
     /// wired into its animation module (idle Idle, walk Walk, speed into "walkSpeed").
     static Walker MakeWalker(const Vector3& position, bool animated = false) {
-        Walker w;
-        w.object = Object("walker", position);
-        w.object->SetActive(false);
-        w.agent = w.object->AddComponent<engine::NavMeshAgent>();
-        w.mover = w.object->AddComponent<NavMeshMoveModule>();
-        w.character = w.object->AddComponent<BaseNavigationCharacter>();
-        w.character->moveModule = w.mover;
+        Walker w = testing_support::AssembleNavCharacter("walker", position);
         if (animated) {
-            w.animator = w.object->AddComponent<engine::Animator>();
-            w.animator->SetRuntimeAnimatorController(Controller());
+            testing_support::AddAnimator(w, Controller());
             auto& module = *w.character->animationModule;
-            module.animator = w.animator;
-            module.idleAnimation.animation = Hash("Idle");
-            module.walkAnimation.animation = Hash("Walk");
             module.walkAnimationSpeed = Hash("walkSpeed");
             module.walkSpeedRate = 0.5f;
         }
