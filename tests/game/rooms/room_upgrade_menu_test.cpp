@@ -5,13 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <string>
 
-#include "engine/assets/asset_database.h"
-#include "engine/assets/scene_loader.h"
-#include "engine/core/test_world.h"
-#include "engine/files/temporary_folder.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/sdk/simulated_services.h"
@@ -23,7 +18,7 @@
 #include "game/player/character_controller.h"
 #include "game/rooms/room_manager.h"
 #include "game/rooms/room_script.h"
-#include "level/components/camera_components.h"
+#include "tests/engine/cargo_scene_boot.h"
 #include "tests/game/game_fixture.h"
 
 namespace cargo_test {
@@ -31,35 +26,18 @@ namespace {
 
 using Room = RoomSpawnerComponent::Data;
 
-class RoomUpgradeMenu : public ::testing::Test {
+class RoomUpgradeMenu : public testing_support::CargoSceneTest {
 protected:
-    RoomUpgradeMenu() { Restart(); }
+    RoomUpgradeMenu() : CargoSceneTest("room_menu_test") {}
 
-    /// A fresh engine on the same data folder.
-    void Restart() {
-        _world.reset();
-        _world.emplace(0.05f, 0.05f);
-        engine::AssetDatabase::SetContentRoot(GAME_CONTENT);
-    }
     /// Boots the cargo scene straight into the first house and finds its player and rooms.
     void Start() {
-        engine::SceneLoader::LoadScene("scenes/Cargo");
-        const auto contexts = engine::Object::FindObjectsOfType<CargoGameContext>();
-        ASSERT_EQ(contexts.size(), 1u);
-        context = contexts.front();
+        ASSERT_NO_FATAL_FAILURE(LoadContext("scenes/Cargo"));
         adverts = context->GetGameObject()->AddComponent<ProbeAdverts>();
         context->adManager = adverts;
         context->startLevelOverride = ALevelSet::ID::New(0, 0);
-        context->GetGameObject()->SetActive(true);
-        engine::Ref<VarivAdovovOzozu::UI::MenuManager> flow;
-        for (int frame = 0; frame < 200 && !(flow && !flow->IsBusy() && flow->CurrentPlayer());
-             ++frame) {
-            _world->Step();
-            flow = context->MenuManager().As<VarivAdovovOzozu::UI::MenuManager>();
-        }
-        ASSERT_TRUE(flow && flow->CurrentPlayer());
-        player = flow->CurrentPlayer().As<BaseLevelPlayer<>>();
-        _world->Step(12);
+        ASSERT_NO_FATAL_FAILURE(OpenLevel());
+        _world->Step(2);
         const auto found = engine::Object::FindObjectsOfType<CharacterController>();
         ASSERT_EQ(found.size(), 1u);
         chr = found.front();
@@ -80,30 +58,14 @@ protected:
             *context, ItemSet::ItemPath(Module(room).ReelItemSet(), item));
     }
     /// Steers the player through the director's joystick, relative to the house camera.
-    void Steer(const engine::Vector3& direction) {
+    void Steer(const engine::Vector3& direction) override {
         const auto director = GameComponentIdleShopping::Get(player);
         ASSERT_TRUE(director && director->Controls());
-        const auto& camera = director->Camera();
-        const auto view = camera && camera->CameraToUpdate()
-                              ? camera->CameraToUpdate()->GetTransform()
-                              : engine::Ref<engine::Transform>();
-        const engine::Vector3 local =
-            engine::Quaternion::Inverse(ACameraComponentData::FlattenRotation(
-                view ? view->Rotation() : engine::Quaternion::Identity)) *
-            direction;
-        director->Controls()->SetAxis(engine::Vector2(local.x, local.z));
+        SteerByJoystick(*director, direction);
     }
     /// Walks towards `target` on the ground plane until within `near`, then lets go.
     bool WalkTo(const engine::Vector3& target, float near = 0.3f) {
-        for (float t = 0; t < 20.0f; t += _world->FrameTime()) {
-            engine::Vector3 delta = target - chr->GetTransform()->Position();
-            delta.y = 0;
-            Steer(delta.Magnitude() < near ? engine::Vector3::Zero : delta.Normalized());
-            _world->Step();
-            if (delta.Magnitude() < near) return true;
-        }
-        Steer(engine::Vector3::Zero);
-        return false;
+        return WalkOnGround(target, near, 20.0f, nullptr);
     }
     /// Presses and lets go of the screen at the centre of `button`, as a finger would.
     void Tap(const engine::Ref<engine::Button>& button) {
@@ -150,13 +112,7 @@ protected:
         return false;
     }
 
-    engine::TemporaryPersistentFolder _folder{"/tmp", "room_menu_test"};
-    engine::LogCapture _log;
-    std::optional<engine::TestWorld> _world;
-    engine::Ref<CargoGameContext> context;
     engine::Ref<ProbeAdverts> adverts;
-    engine::Ref<BaseLevelPlayer<>> player;
-    engine::Ref<CharacterController> chr;
     std::shared_ptr<Room> living, bedroom;
 };
 
