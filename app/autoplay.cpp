@@ -44,6 +44,7 @@
 #include "game/street/game_component_neighbour.h"
 #include "game/street/out_cash_point_component.h"
 #include "game/street/out_cash_point_script.h"
+#include "game/tutorials/item_upgrade_tutorial_component.h"
 #include "idle/transfer/wallet_item_depositor.h"
 #include "level/components/camera_components.h"
 #include "level/runtime/level_player.h"
@@ -422,7 +423,15 @@ private:
     bool BuyUpgrade() {
         if (!_house.Ready() || !_house.chr->wallet) return false;
         if (_upgradeZone && _upgradeZone->IsUpgradeUnlocked(_upgradeIndex)) {
-            std::printf("autoplay: bought upgrade %d of %s, wallet %d\n", _upgradeIndex,
+            // The market stays open while the piece has upgrades left: close it.
+            const auto& menu = _upgradeZone->DropZoneInstance()->upgradeManager->Menu();
+            if (menu && menu->CurrentState() == BaseMenu::State::Open) {
+                (void)TapButton(menu->closeButton);
+                return false;
+            }
+            if (menu && menu->CurrentState() != BaseMenu::State::Closed) return false;
+            std::printf("autoplay: %s upgrade %d of %s, wallet %d\n",
+                        _upgradeByTutorial ? "the tutorial gave" : "bought", _upgradeIndex,
                         PieceName(_upgradeZone->PlacedItem()).c_str(),
                         _house.chr->wallet->GetAmount(0));
             _upgradeZone = nullptr;
@@ -440,7 +449,13 @@ private:
         const auto& opener = _upgradeZone->DropZoneInstance()->upgradeManager;
         const auto& menu = opener->Menu();
         if (menu && menu->CurrentState() == BaseMenu::State::Open) {
-            (void)TapCell(menu->options, _upgradeIndex);
+            // The item-upgrade tutorial lays its overlay over the first option: its button
+            // gives that upgrade.
+            const auto& tutorial = menu->tutorialMenu;
+            if (tutorial && tutorial->Enabled())
+                _upgradeByTutorial = TapButton(tutorial->button) || _upgradeByTutorial;
+            else
+                (void)TapCell(menu->options, _upgradeIndex);
             return false;
         }
         // Into the opener's trigger, then still until the menu opens.
@@ -756,16 +771,24 @@ private:
         return false;
     }
 
+    /// The first upgrade the wallet pays, of a placed piece other than the one the item-upgrade
+    /// tutorial still teaches (its market gives that upgrade away).
     void ChooseUpgrade() {
+        using Tutorial = ItemUpgradeTutorialComponent::Data;
+        std::shared_ptr<Zone> taught;
+        if (_house.player->RootComponents)
+            for (const auto& entry : *_house.player->RootComponents)
+                if (const auto tutorial = std::dynamic_pointer_cast<Tutorial>(entry.value))
+                    if (tutorial->CurrentState() != Tutorial::State::Finished)
+                        taught = tutorial->DropZone();
         const int32_t cash = _house.chr->wallet->GetAmount(0);
         for (const auto& zone : AutoplayZones(*_house.player)) {
-            if (!zone->IsUnlocked(-1) || !zone->DropZoneInstance()) continue;
+            if (!zone->IsUnlocked(-1) || !zone->DropZoneInstance() || zone == taught) continue;
             for (int32_t i = 0; i < zone->UpgradeCount(); ++i) {
                 if (zone->IsUpgradeUnlocked(i)) continue;
                 int32_t cost = 0, income = 0;
                 zone->GetUpgradeMoney(i, cost, income);
-                // The market shows its options one over the other: only the last lies on top.
-                if (cost > 0 && cost <= cash && i == zone->UpgradeCount() - 1) {
+                if (cost > 0 && cost <= cash) {
                     _upgradeZone = zone;
                     _upgradeIndex = i;
                     return;
@@ -912,6 +935,7 @@ private:
     std::shared_ptr<Zone> _upgradeZone;
     std::shared_ptr<RoomSpawnerComponent::Data> _unlocking;
     int32_t _upgradeIndex = 0;
+    bool _upgradeByTutorial = false;
     std::map<std::string, bool> _guestEntered;
     std::set<std::string> _met;
     std::shared_ptr<Guest> _meetingGuest;

@@ -8,6 +8,13 @@
 #include "engine/math/mathf.h"
 #include "engine/ui/rect_transform.h"
 
+REFLECT_DEFINE(engine::RectOffset)
+REFLECT_DEFINE(engine::LayoutGroup)
+REFLECT_DEFINE(engine::HorizontalOrVerticalLayoutGroup)
+REFLECT_DEFINE(engine::HorizontalLayoutGroup)
+REFLECT_DEFINE(engine::VerticalLayoutGroup)
+REFLECT_DEFINE(engine::GridLayoutGroup)
+
 namespace engine {
 
 namespace {

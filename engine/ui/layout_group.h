@@ -45,6 +45,8 @@ private:
     TextAnchor _childAlignment = TextAnchor::UpperLeft;
     std::vector<RectTransform*> _children;
     Vector2 _totalMin, _totalPreferred, _totalFlexible;
+
+    REFLECT_DERIVED(LayoutGroup, UIBehaviour, SERIALIZED(_padding), SERIALIZED(_childAlignment))
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
@@ -78,6 +80,10 @@ private:
     bool _controlWidth = true;
     bool _controlHeight = true;
     bool _reverse = false;
+
+    REFLECT_DERIVED(HorizontalOrVerticalLayoutGroup, LayoutGroup, SERIALIZED(_spacing),
+                    SERIALIZED(_forceExpandWidth), SERIALIZED(_forceExpandHeight),
+                    SERIALIZED(_controlWidth), SERIALIZED(_controlHeight), SERIALIZED(_reverse))
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
@@ -86,6 +92,8 @@ public:
     void CalculateLayoutInputVertical() override;
     void SetLayoutHorizontal() override { SetChildrenAlongAxis(0, false); }
     void SetLayoutVertical() override { SetChildrenAlongAxis(1, false); }
+
+    REFLECT_DERIVED(HorizontalLayoutGroup, HorizontalOrVerticalLayoutGroup)
 };
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
@@ -94,6 +102,8 @@ public:
     void CalculateLayoutInputVertical() override;
     void SetLayoutHorizontal() override { SetChildrenAlongAxis(0, true); }
     void SetLayoutVertical() override { SetChildrenAlongAxis(1, true); }
+
+    REFLECT_DERIVED(VerticalLayoutGroup, HorizontalOrVerticalLayoutGroup)
 };
 
 class GridLayoutGroup : public LayoutGroup {
@@ -134,6 +144,13 @@ private:
     Vector2 _spacing;
     Constraint _constraint = Constraint::Flexible;
     int32_t _constraintCount = 2;
+
+    REFLECT_MEMBER_ENUM(Corner, UpperLeft, UpperRight, LowerLeft, LowerRight)
+    REFLECT_MEMBER_ENUM(Axis, Horizontal, Vertical)
+    REFLECT_MEMBER_ENUM(Constraint, Flexible, FixedColumnCount, FixedRowCount)
+    REFLECT_DERIVED(GridLayoutGroup, LayoutGroup, SERIALIZED(_startCorner), SERIALIZED(_startAxis),
+                    SERIALIZED(_cellSize), SERIALIZED(_spacing), SERIALIZED(_constraint),
+                    SERIALIZED(_constraintCount))
 };
 
 }  // namespace engine

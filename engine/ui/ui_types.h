@@ -28,6 +28,8 @@ struct RectOffset {
     constexpr int32_t Horizontal() const { return left + right; }
     constexpr int32_t Vertical() const { return top + bottom; }
     friend constexpr bool operator==(const RectOffset&, const RectOffset&) = default;
+
+    REFLECT_STRUCT(RectOffset, left, right, top, bottom)
 };
 
 }  // namespace engine

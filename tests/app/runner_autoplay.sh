@@ -12,7 +12,7 @@ set -euo pipefail
 game="$1"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
-golden="5994996cc0fe2910"
+golden="f9ca401e16daea97"
 
 . "$(dirname "$0")/expect.sh"
 

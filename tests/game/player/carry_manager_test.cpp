@@ -16,8 +16,10 @@
 #include "engine/core/log.h"
 #include "engine/core/test_world.h"
 #include "engine/core/time.h"
+#include "engine/physics/collider.h"
 #include "engine/sdk/simulated_services.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "foundation/serialization/base_game_progress.h"
 #include "game/cargo/box_drop_zone.h"
@@ -27,7 +29,9 @@
 #include "game/context/cargo_game_context.h"
 #include "game/director/game_component_idle_shopping.h"
 #include "game/dropzones/drop_zone_component.h"
+#include "game/dropzones/item_drop_zone.h"
 #include "game/house/house_info_extension.h"
+#include "game/market/upgrade_market_menu.h"
 #include "game/player/carry_manager.h"
 #include "game/player/character_controller.h"
 #include "game/player/item_place_animator.h"
@@ -397,6 +401,32 @@ TEST_F(FirstHouse, SeveralBoxesArePreviewedAtHomeWithoutChangingSharedTemplates)
         EXPECT_FALSE(slot->requiredItem->PrefabReference()) << "templates are left as they were";
         for (int32_t n = 0; n < slot->ChildItemCount(); ++n)
             EXPECT_FALSE(slot->requiredItem->children[n]->PrefabReference());
+    }
+}
+
+TEST_F(FirstHouse, TheUpgradeMarketListsAPiecesUpgradesOneUnderAnother) {
+    Start();
+    std::shared_ptr<DropZoneComponent::Data> zone;
+    for (const auto& entry : *player->RootComponents) {
+        const auto slot = std::dynamic_pointer_cast<DropZoneComponent::Data>(entry.value);
+        if (slot && !zone && slot->UpgradeCount() >= 2 && slot->DropZoneInstance()) zone = slot;
+    }
+    ASSERT_TRUE(zone) << "a piece with two upgrades";
+    if (!zone->IsUnlocked(-1)) zone->TakeCargo(supply->InstantiateCargo(*zone, -1), false, true);
+    _world->Step(2);
+    const auto& opener = zone->DropZoneInstance()->upgradeManager;
+    opener->popupDelayer->OnTriggerEnter({}, chr->GetComponent<engine::CapsuleCollider>());
+    _world->RunFor(1.5f);
+    const auto menu = opener->Menu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->CurrentState(), BaseMenu::State::Open);
+    ASSERT_GE(menu->options.Count(), 2);
+    for (int32_t i = 1; i < menu->options.Count(); ++i) {
+        const auto above = menu->options[i - 1]->GetComponent<engine::RectTransform>();
+        const auto below = menu->options[i]->GetComponent<engine::RectTransform>();
+        // Corners from the lower left, clockwise: below's top edge under above's bottom edge.
+        EXPECT_LE(below->GetWorldCorners()[1].y, above->GetWorldCorners()[0].y + 1e-4f)
+            << "option " << i << " lies under option " << i - 1;
     }
 }
 
