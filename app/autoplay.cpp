@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -124,19 +125,21 @@ std::shared_ptr<OutCashPointComponent::Data> AutoplayStreetHouse(const AutoplayS
     return house;
 }
 
-/// The level's drop zones, in their level order.
-std::vector<std::shared_ptr<Zone>> AutoplayZones(const LevelPlayer& player) {
-    std::vector<std::shared_ptr<Zone>> zones;
-    if (!player.RootComponents) return zones;
+/// The level's components of kind T (drop zones, the present box...), in their level order.
+template <class T>
+std::vector<std::shared_ptr<T>> AutoplayComponents(const LevelPlayer& player) {
+    std::vector<std::shared_ptr<T>> found;
+    if (!player.RootComponents) return found;
     for (const auto& entry : *player.RootComponents)
-        if (auto zone = std::dynamic_pointer_cast<Zone>(entry.value)) zones.push_back(zone);
-    return zones;
+        if (auto component = std::dynamic_pointer_cast<T>(entry.value))
+            found.push_back(std::move(component));
+    return found;
 }
 
 int32_t PlacedPieces(const LevelPlayer& player, int32_t& total) {
     int32_t placed = 0;
     total = 0;
-    for (const auto& zone : AutoplayZones(player))
+    for (const auto& zone : AutoplayComponents<Zone>(player))
         for (int32_t sub = -1; sub < zone->ChildItemCount(); ++sub) {
             ++total;
             placed += zone->IsUnlocked(sub) ? 1 : 0;
@@ -210,7 +213,6 @@ public:
         _steer = {};
         _tapLifted = ReleaseTap();
         WatchGuests();
-        _meeting = nullptr;
         while (_step < _route.size() && _route[_step].done()) {
             if (!_quiet) Milestone(_route[_step].name);
             _quiet = false;
@@ -590,7 +592,6 @@ private:
         const auto& guest = *_meetingGuest;
         const auto& ai = guest.Guest;
         const std::string name = GuestName(guest);
-        _meeting = _meetingGuest;
         if (guest.CurrentState() == Guest::State::WaitingToEnter) {
             Welcome();
             return false;
@@ -667,7 +668,7 @@ private:
     /// Closes the guest popup when it opened by itself (the player stood still in a guest's
     /// talk area on its way elsewhere).
     void CloseStrayGuestPopups() {
-        if (!_house.Ready() || _meeting) return;
+        if (!_house.Ready() || _meetingGuest) return;
         for (const auto& guest : AutoplayGuests(_house.player))
             if (const auto popup = OpenGuestPopup(*guest)) {
                 if (TapButton(popup->closeButton))
@@ -681,10 +682,8 @@ private:
     bool Party() {
         if (!_house.Ready()) return false;
         using Present = PresentBoxSpawnerComponent::Data;
-        std::shared_ptr<Present> present;
-        if (_house.player->RootComponents)
-            for (const auto& entry : *_house.player->RootComponents)
-                if (auto found = std::dynamic_pointer_cast<Present>(entry.value)) present = found;
+        const auto presents = AutoplayComponents<Present>(*_house.player);
+        const std::shared_ptr<Present> present = presents.empty() ? nullptr : presents.back();
         if (!present || present->CurrentState() == Present::State::Ended ||
             present->PresentBoxOpenedBefore())
             return true;
@@ -734,7 +733,7 @@ private:
     // ---- route finding
 
     std::shared_ptr<Zone> Accepting(const engine::Ref<CargoItem>& item) const {
-        for (const auto& zone : AutoplayZones(*_house.player))
+        for (const auto& zone : AutoplayComponents<Zone>(*_house.player))
             if (zone->CanTakeCargo(item)) return zone;
         return nullptr;
     }
@@ -765,7 +764,7 @@ private:
 
     /// Whether a placed piece of the house already has an upgrade (a run that goes on).
     bool UpgradeBoughtBefore() const {
-        for (const auto& zone : AutoplayZones(*_house.player))
+        for (const auto& zone : AutoplayComponents<Zone>(*_house.player))
             for (int32_t i = 0; i < zone->UpgradeCount(); ++i)
                 if (zone->IsUpgradeUnlocked(i)) return true;
         return false;
@@ -776,13 +775,11 @@ private:
     void ChooseUpgrade() {
         using Tutorial = ItemUpgradeTutorialComponent::Data;
         std::shared_ptr<Zone> taught;
-        if (_house.player->RootComponents)
-            for (const auto& entry : *_house.player->RootComponents)
-                if (const auto tutorial = std::dynamic_pointer_cast<Tutorial>(entry.value))
-                    if (tutorial->CurrentState() != Tutorial::State::Finished)
-                        taught = tutorial->DropZone();
+        for (const auto& tutorial : AutoplayComponents<Tutorial>(*_house.player))
+            if (tutorial->CurrentState() != Tutorial::State::Finished)
+                taught = tutorial->DropZone();
         const int32_t cash = _house.chr->wallet->GetAmount(0);
-        for (const auto& zone : AutoplayZones(*_house.player)) {
+        for (const auto& zone : AutoplayComponents<Zone>(*_house.player)) {
             if (!zone->IsUnlocked(-1) || !zone->DropZoneInstance() || zone == taught) continue;
             for (int32_t i = 0; i < zone->UpgradeCount(); ++i) {
                 if (zone->IsUpgradeUnlocked(i)) continue;
@@ -938,8 +935,8 @@ private:
     bool _upgradeByTutorial = false;
     std::map<std::string, bool> _guestEntered;
     std::set<std::string> _met;
+    /// The guest being met; none outside the meeting.
     std::shared_ptr<Guest> _meetingGuest;
-    std::shared_ptr<Guest> _meeting;
     bool _meetPremium = false;
     int32_t _doneBefore = 0;
     std::string _chosen;
@@ -970,7 +967,7 @@ std::string Autoplay::StateDump() {
         if (chr->wallet) dump += "wallet " + std::to_string(chr->wallet->GetAmount(0)) + "\n";
     }
     if (house.player) {
-        for (const auto& zone : AutoplayZones(*house.player))
+        for (const auto& zone : AutoplayComponents<Zone>(*house.player))
             dump +=
                 "zone " + zone->SaveKey() + " " + std::to_string(zone->Mask().SaveValue()) + "\n";
         if (const auto progress = CargoLevel::Progress(*house.player))

@@ -9,6 +9,7 @@
 #include "game/street/game_component_neighbour.h"
 #include "game/street/out_cash_point_component.h"
 #include "game/street/out_cash_point_script.h"
+#include "idle/upgraders/on_stand_continuous_unit_upgrader.h"
 
 namespace {
 
@@ -49,11 +50,11 @@ void ReportStreet(LevelPlayer& player) {
                                  .c_str()
                            : "no idle cash");
         const auto& pad = script ? script->buyHomeUpgrader : nullptr;
-        const auto label = pad ? pad->GetTransform()->Find("Label/Price") : nullptr;
-        const auto text = label ? label->GetComponent<engine::Text>() : nullptr;
-        if (text && pad->GetGameObject()->ActiveInHierarchy())
+        engine::Ref<engine::Text> price;
+        if (pad && pad->GetGameObject()->ActiveInHierarchy() && pad->panel.Count() > 0 &&
+            pad->panel[0]->TryGetRichText(0, price))
             std::printf("street house %d: its pad shows \"%s\"\n", house.levelID.Level(),
-                        text->GetText().c_str());
+                        price->GetText().c_str());
     }
     if (chr && chr->arrowModule && chr->arrowModule->Active())
         std::printf("street: the arrow points at %s\n",

@@ -1,9 +1,19 @@
 #include "foundation/relays/contact_relays.h"
 
+#include <utility>
+
+#include "foundation/relays/engine_extensions.h"
 #include "foundation/relays/listener.h"
 
 using relays_detail::Live;
 using relays_detail::Self;
+
+void TriggerCallbacks::Route(const engine::Ref<engine::Collider>& trigger,
+                             std::shared_ptr<TriggerListener> listener) {
+    if (!trigger) return;
+    EngineExtensions::GetOrAddComponent<TriggerCallbacks>(trigger->GetGameObject())->listener =
+        std::move(listener);
+}
 
 void TriggerCallbacks::OnTriggerEnter(const engine::Ref<engine::Collider>& other) {
     if (auto* l = Live(listener)) l->OnTriggerEnter(Self(this), other);

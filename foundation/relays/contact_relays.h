@@ -90,6 +90,11 @@ class TriggerCallbacks : public engine::Behaviour {
 public:
     std::shared_ptr<TriggerListener> listener;
 
+    /// Hands the entries and exits of `trigger` to `listener` through the relay on the
+    /// trigger's object, added on first use; nothing without a trigger.
+    static void Route(const engine::Ref<engine::Collider>& trigger,
+                      std::shared_ptr<TriggerListener> listener);
+
     void OnTriggerEnter(const engine::Ref<engine::Collider>& other) override;
     void OnTriggerExit(const engine::Ref<engine::Collider>& other) override;
 };

@@ -66,11 +66,7 @@ void Pet::OnPlaced(const engine::Ref<LevelPlayer>& player) {
     actionDelayer->Activate(player, [self] {
         if (self) self->Interact();
     });
-    if (!characterTriggerCollider) return;
-    const engine::Ref<engine::GameObject> area = characterTriggerCollider->GetGameObject();
-    engine::Ref<TriggerCallbacks> relay = area->GetComponent<TriggerCallbacks>();
-    if (!relay) relay = area->AddComponent<TriggerCallbacks>();
-    relay->listener = actionDelayer;
+    TriggerCallbacks::Route(characterTriggerCollider, actionDelayer);
 }
 
 void Pet::Interact() {

@@ -52,16 +52,6 @@ void ItemDropZoneSizeTrigger(const engine::Ref<engine::BoxCollider>& trigger,
     if (trigger) trigger->SetSize({1.2f * size.x, 1.2f * height, 1.2f * size.y});
 }
 
-/// The trigger's relay (made on first use) hands its entries and exits to `listener`.
-void ItemDropZoneRelay(const engine::Ref<engine::BoxCollider>& trigger,
-                       const std::shared_ptr<TriggerListener>& listener) {
-    if (!trigger) return;
-    const auto object = trigger->GetGameObject();
-    engine::Ref<TriggerCallbacks> relay = object->GetComponent<TriggerCallbacks>();
-    if (!relay) relay = object->AddComponent<TriggerCallbacks>();
-    relay->listener = listener;
-}
-
 /// Whether the menu is on screen or on its way in or out.
 bool ItemDropZoneShowing(const engine::Ref<BaseMenu>& menu) {
     return menu && menu->CurrentState() != BaseMenu::State::Closed;
@@ -135,7 +125,7 @@ void ItemDropZone::UpgradeMenuManager::RefreshUpgradeMenu(ItemDropZone& zone, bo
             if (allUpgradesDone) TryCloseMenu(_menu);
             ItemDropZoneSizeTrigger(openTrigger, zone.visualModule->Size(),
                                     openTrigger ? openTrigger->Size().y : 0.0f);
-            ItemDropZoneRelay(openTrigger, popupDelayer);
+            TriggerCallbacks::Route(openTrigger, popupDelayer);
             popupDelayer->onCharacterExit =
                 ItemDropZoneCall(weak_from_this(), &UpgradeMenuManager::OnCharacterExit);
         }
@@ -233,7 +223,7 @@ bool ItemDropZone::WardrobeOpenManager::Serve(const engine::Ref<BaseLevelPlayer<
         popupDelayer->SetIgnoreUntil(ItemDropZoneTwoSteps());
         if (openTrigger) openTrigger->SetEnabled(true);
         _menu = GetMenuInstance(player);
-        ItemDropZoneRelay(openTrigger, popupDelayer);
+        TriggerCallbacks::Route(openTrigger, popupDelayer);
         popupDelayer->onCharacterExit =
             ItemDropZoneCall(weak_from_this(), &WardrobeOpenManager::OnCharacterExit);
     }

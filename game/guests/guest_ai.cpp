@@ -167,12 +167,7 @@ void GuestAI::PopupHandler::Enable() {
         delayer->Activate(_ai->_player, [ai] {
             if (ai && ai->menuOpener) ai->menuOpener->OpenMenu();
         });
-        if (_ai->characterTrigger) {
-            const auto area = _ai->characterTrigger->GetGameObject();
-            engine::Ref<TriggerCallbacks> relay = area->GetComponent<TriggerCallbacks>();
-            if (!relay) relay = area->AddComponent<TriggerCallbacks>();
-            relay->listener = delayer;
-        }
+        TriggerCallbacks::Route(_ai->characterTrigger, delayer);
     }
     if (interactionLoaderRoot) interactionLoaderRoot->SetActive(true);
 }

@@ -29,12 +29,7 @@ void PresentSetActive(const engine::Ref<engine::Transform>& root, bool active) {
 void PresentBox::PresentBoxOpenManager::Activate(const engine::Ref<LevelPlayer>& player,
                                                  CharacterTriggerActionDelayer::Callback action) {
     popupDelayer->Activate(player, std::move(action));
-    if (openTrigger) {
-        const engine::Ref<engine::GameObject> area = openTrigger->GetGameObject();
-        engine::Ref<TriggerCallbacks> relay = area->GetComponent<TriggerCallbacks>();
-        if (!relay) relay = area->AddComponent<TriggerCallbacks>();
-        relay->listener = popupDelayer;
-    }
+    TriggerCallbacks::Route(openTrigger, popupDelayer);
     PresentSetActive(root, true);
 }
 

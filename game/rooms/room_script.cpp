@@ -80,11 +80,7 @@ void RoomScript::UpgradeModule::ServeTrigger(const engine::Ref<LevelPlayer>& pla
     // A character already inside when the room starts is served only once it comes again.
     popupDelayer->SetIgnoreUntil(engine::Time::TimeSeconds() +
                                  2.0f * engine::Time::FixedDeltaTime());
-    if (!upgradeMenuTrigger) return;
-    const auto object = upgradeMenuTrigger->GetGameObject();
-    engine::Ref<TriggerCallbacks> relay = object->GetComponent<TriggerCallbacks>();
-    if (!relay) relay = object->AddComponent<TriggerCallbacks>();
-    relay->listener = popupDelayer;
+    TriggerCallbacks::Route(upgradeMenuTrigger, popupDelayer);
 }
 
 void RoomScript::UpgradeModule::UpdateIncrementals() {

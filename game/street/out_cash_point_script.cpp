@@ -29,11 +29,8 @@ engine::Vector3 OutCashPointScript::WorldSpawntPoint() const {
 
 void OutCashPointScript::Initialize(OutCashPointComponent::Data* data) {
     _data = data;
-    if (homeEntry) {
-        engine::Ref<TriggerCallbacks> relay = homeEntry->GetComponent<TriggerCallbacks>();
-        if (!relay) relay = homeEntry->GetGameObject()->AddComponent<TriggerCallbacks>();
-        relay->listener = std::dynamic_pointer_cast<TriggerListener>(shared_from_this());
-    }
+    TriggerCallbacks::Route(homeEntry,
+                            std::dynamic_pointer_cast<TriggerListener>(shared_from_this()));
     if (_data && _data->IsFinished())
         StartIncome();
     else if (incomeUpdater)

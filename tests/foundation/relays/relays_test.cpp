@@ -139,6 +139,20 @@ TEST_F(Relays, TriggerRelaysIgnoreContactsUntilAListenerIsSetAndTellTheirSenders
     EXPECT_EQ(recorder->Take(), (Lines{"zoneB trigger stay visitor"}));
 }
 
+TEST_F(Relays, RoutingATriggerReusesItsRelayAndHandsItTheNewListener) {
+    auto zone = Zone("zone", {0, 0, 0});
+    const auto trigger = zone->GetComponent<engine::SphereCollider>();
+    const auto earlier = std::make_shared<Recorder>();
+    TriggerCallbacks::Route(trigger, earlier);
+    TriggerCallbacks::Route(trigger, recorder);
+    TriggerCallbacks::Route(nullptr, recorder);  // nothing to route
+    EXPECT_EQ(zone->GetComponents<TriggerCallbacks>().size(), 1u) << "one relay";
+    Visitor({0, 0, 0});
+    world.Step();
+    EXPECT_EQ(recorder->Take(), (Lines{"zone trigger enter visitor"}));
+    EXPECT_TRUE(earlier->Take().empty()) << "the relay serves the last listener only";
+}
+
 TEST_F(Relays, CollisionAndJointRelaysForwardTheEngineRecords) {
     auto floor = GameObject::Create("floor");
     floor->GetTransform()->SetPosition({0, -0.5f, 0});
