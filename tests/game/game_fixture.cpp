@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "game/finance/level_finance_multiplayer.h"
 #include "level/runtime/level.h"
+#include "shell/economy/wallet_component.h"
 
 REFLECT_DEFINE(cargo_test::ProbeCargoFlow)
 REFLECT_DEFINE(cargo_test::ProbeAdverts)
@@ -81,6 +82,14 @@ void CargoContextTest::End(engine::Ref<BaseLevelPlayer<>>& player) {
 
 std::shared_ptr<BaseGameProgress> CargoContextTest::Progress() const {
     return context->BaseGameProgressValue();
+}
+
+engine::Ref<WalletComponent> CargoContextTest::MakeWallet(
+    const engine::Ref<BaseLevelPlayer<>>& player, bool persistent) {
+    auto purse = engine::GameObject::Create("purse");
+    purse->GetTransform()->SetParent(player->GetTransform(), false);
+    return WalletComponent::Create(player, purse,
+                                   engine::AssetDatabase::Load<ItemSet>("items/money"), persistent);
 }
 
 void CargoContextTest::EnsureMainCamera() {

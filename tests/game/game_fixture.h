@@ -20,6 +20,8 @@
 #include "shell/context/base_level_player.h"
 #include "shell/flow/menu_manager.h"
 
+class WalletComponent;
+
 namespace cargo_test {
 
 /// The screen flow, noting what the context looked like when the game started.
@@ -80,6 +82,19 @@ protected:
     std::shared_ptr<BaseGameProgress> Progress() const;
     /// Makes a camera tagged "MainCamera" unless the scene already has a main camera.
     static void EnsureMainCamera();
+    /// A wallet of the test money units ("items/money") on a new object under `player`; not
+    /// registered as the level's main wallet.
+    static engine::Ref<WalletComponent> MakeWallet(const engine::Ref<BaseLevelPlayer<>>& player,
+                                                   bool persistent);
+    /// Runs frames until `done` holds, at most `seconds`; whether it holds.
+    template <class F>
+    bool RunUntil(float seconds, F&& done) {
+        for (float t = 0; t < seconds; t += _world->FrameTime()) {
+            if (done()) return true;
+            _world->Step();
+        }
+        return done();
+    }
     /// The level's component under `key` as a T.
     template <class T>
     static std::shared_ptr<T> At(const engine::Ref<BaseLevelPlayer<>>& player, int32_t key) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "engine/assets/asset_database.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/prefs/player_prefs.h"
@@ -111,10 +110,7 @@ TEST_F(CargoContextTest, AStoredVibrationChoiceHoldsFromTheFirstMenuOn) {
 TEST_F(CargoContextTest, ContinuingTheBonusPopupPaysItsMoneyIntoTheMainWallet) {
     Boot();
     const auto player = flow->CurrentPlayer();
-    auto purse = engine::GameObject::Create("purse");
-    purse->GetTransform()->SetParent(player->GetTransform(), false);
-    const auto wallet = WalletComponent::Create(
-        player, purse, engine::AssetDatabase::Load<ItemSet>("items/money"), false);
+    const auto wallet = MakeWallet(player, false);
     _world->Step();
     ASSERT_TRUE(wallet->Initialized());
     const auto popup = flow->extraMenus[0].InstanceSafe().As<InterstitialPopup>();

@@ -69,15 +69,6 @@ protected:
     }
     engine::Ref<CharacterController> Character() const { return director->GetController(); }
     const std::shared_ptr<DirectorCams>& Manager() const { return director->CameraAndControls(); }
-    /// Runs until `done` holds, at most `seconds`.
-    template <class F>
-    bool RunUntil(float seconds, F&& done) {
-        for (float t = 0; t < seconds; t += _world->FrameTime()) {
-            if (done()) return true;
-            _world->Step();
-        }
-        return done();
-    }
     /// The next normal piece, opened into the character's hands.
     /// Opens the next normal piece into the character's hands, as opening a box at home does.
     engine::Ref<CargoItem> OpenItem() {

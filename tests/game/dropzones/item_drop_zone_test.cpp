@@ -8,7 +8,6 @@
 
 #include <vector>
 
-#include "engine/assets/asset_database.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/image.h"
 #include "foundation/relays/contact_relays.h"
@@ -38,10 +37,7 @@ protected:
         ASSERT_EQ(found.size(), 1u);
         chr = found.front();
         trigger = chr->GetComponent<engine::CapsuleCollider>();
-        auto purse = engine::GameObject::Create("purse");
-        purse->GetTransform()->SetParent(player->GetTransform(), false);
-        wallet = WalletComponent::Create(player, purse,
-                                         engine::AssetDatabase::Load<ItemSet>("items/money"), true);
+        wallet = MakeWallet(player, true);
         _world->Step();
         UIMoneyExtension::SetMainWallet(player, wallet);
         camera = DropZoneManagerComponent::Get(player);

@@ -59,14 +59,6 @@ protected:
         return "gstSpw_" + GameContextWithAnalytics::LastOpenedId(*context).ToString() + "." +
                std::to_string(key);
     }
-    template <class F>
-    bool RunUntil(float seconds, F&& done) {
-        for (float t = 0; t < seconds; t += _world->FrameTime()) {
-            if (done()) return true;
-            _world->Step();
-        }
-        return done();
-    }
     static float Flat(const engine::Vector3& a, const engine::Vector3& b) {
         return engine::Vector3::Distance({a.x, 0, a.z}, {b.x, 0, b.z});
     }

@@ -47,10 +47,7 @@ protected:
         Boot(remote);
         analytics = CargoAnalytics::Get(*context);
         player = Play("levels/market");
-        auto purse = engine::GameObject::Create("purse");
-        purse->GetTransform()->SetParent(player->GetTransform(), false);
-        wallet = WalletComponent::Create(player, purse,
-                                         engine::AssetDatabase::Load<ItemSet>("items/money"), true);
+        wallet = MakeWallet(player, true);
         _world->Step();
         UIMoneyExtension::SetMainWallet(player, wallet);
         menu = engine::Instantiate(

@@ -99,14 +99,6 @@ protected:
             }
         }
     }
-    template <class F>
-    bool RunUntil(float seconds, F&& done) {
-        for (float t = 0; t < seconds; t += _world->FrameTime()) {
-            if (done()) return true;
-            _world->Step();
-        }
-        return done();
-    }
     /// The player stands empty-handed in the box's open trigger until the box opens.
     bool OpenByStanding() {
         Character()->GetTransform()->SetPosition(box->Instance()->Position());
